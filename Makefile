@@ -1,0 +1,36 @@
+# The two entry points of a new user: `make run` and `make test`.
+JOBS ?= $(shell nproc 2>/dev/null || echo 4)
+BUILD ?= build
+ASAN_BUILD ?= build-asan
+
+.PHONY: setup build run test test-release test-sanitize bench clean
+
+setup:
+	@bash tools/setup.sh
+
+build: setup
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	./$(BUILD)/tolvak
+
+test: test-release test-sanitize
+
+test-release: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer, with the debug board checks on.
+test-sanitize: setup
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTOLVAK_SANITIZE=ON -DTOLVAK_NATIVE=OFF
+	cmake --build $(ASAN_BUILD) -j $(JOBS) --target tolvak_unit_tests tolvak
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -L unit
+
+bench:
+	@bash tools/setup.sh --bench
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DTOLVAK_BENCH=ON
+	cmake --build $(BUILD) -j $(JOBS)
+	./$(BUILD)/bench/tolvak_bench
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD)
