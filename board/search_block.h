@@ -94,6 +94,9 @@ struct SearchBlock {
 // End of the move list space of a block: generators never write at or past it.
 inline Move* MoveListLimit(SearchBlock* block) { return block->move_list + kMoveListSize; }
 
+// Slot 0 is the root block (allocated at start-up), then 64 blocks per helper thread.
+inline SearchBlock* SearchBlocks[1 + 65536];
+
 // Recomputes every derived field of the block's position from its board and position_state[0], and
 // empties the repetition lists. For set-up only, never inside the search.
 void RebuildBitboards(SearchBlock* block);
