@@ -1,0 +1,36 @@
+// Game state shared by every room. It lives beside the board because position set-up, move text and the
+// board checks read and write it as much as the main loop does; the main loop's own bookkeeping stays in
+// main/. Written by the main thread only, except the search flags, which are atomic.
+#pragma once
+
+#include <atomic>
+#include <cstdio>
+
+#include "board/search_block.h"
+
+namespace tolvak {
+
+inline int MoveNumber = 1;
+inline int WhiteToMove = 1;
+inline int RemainingTime[2] = {0, 0};  // centiseconds, [0] black, [1] white
+inline std::atomic<int> Thinking{0};   // a search for the program's own move runs
+inline std::atomic<int> Pondering{0};  // a ponder or analysis search runs
+inline int ForceMode = 0;
+inline int XboardMode = 0;
+inline int AnalyzeModeActive = 0;
+inline std::FILE* InputStream = nullptr;  // current command source; null = standard input
+inline std::FILE* LogFile = nullptr;
+inline std::FILE* HistoryFile = nullptr;
+inline char GameResult[128] = "*";
+inline int LastSearchValue = 0;
+inline int ProgramSide = 0;
+inline Move ponder_move = 0;
+inline int InputStatus = 0;
+inline int ExitPending = 0;
+inline int GameOver = 0;
+inline PrincipalVariation LastPV{};
+inline std::atomic<int> AbortSearch{0};
+inline std::atomic<int> TimeAbort{0};
+inline int DrawScore[2] = {0, 0};
+
+}  // namespace tolvak
