@@ -67,8 +67,9 @@ enum RayDirection : int {
 };
 inline constexpr int kRayStep[8] = {7, 9, -7, -9, 1, -1, 8, -8};
 inline Bitboard DirectionalRays[8][64];  // the ray from the square, the square excluded
-inline Bitboard BishopRays[64];          // the four diagonal rays, the square excluded
-inline Bitboard RookRays[64];            // its file and rank, the square included
+// Entry 64 of the two ray tables is 0 as well, so an attack test of square 64 finds nothing.
+inline Bitboard BishopRays[65];  // the four diagonal rays, the square excluded
+inline Bitboard RookRays[65];    // its file and rank, the square included
 inline Bitboard SquaresBetween[64][64];  // strictly between two squares on a common line, else 0
 inline std::int8_t LineDirection[64][64];  // step from `from` along a common line to `to`, else 0
 
