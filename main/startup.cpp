@@ -18,8 +18,15 @@ namespace tolvak {
 
 namespace {
 
+// A path setting keeps at most 127 characters.
+void SetPath(char* setting, const char* text) {
+  std::size_t length = strnlen(text, kPathSize - 1);
+  std::memcpy(setting, text, length);
+  setting[length] = 0;
+}
+
 void CopyEnvironment(const char* name, char* setting) {
-  if (const char* value = std::getenv(name)) std::snprintf(setting, kPathSize, "%s", value);
+  if (const char* value = std::getenv(name)) SetPath(setting, value);
 }
 
 // One command-line argument as a command line; an argument that is no command is reported.
@@ -181,9 +188,9 @@ int CommandPath(SearchBlock*) {
       return kDone;
     }
     *close = 0;
-    std::snprintf(setting, kPathSize, "%s", path + 1);
+    SetPath(setting, path + 1);
   } else {
-    std::snprintf(setting, kPathSize, "%s", path);
+    SetPath(setting, path);
   }
   return kDone;
 }
