@@ -7,8 +7,12 @@
 #include "board/board.h"
 #include "board/game_state.h"
 #include "board/output.h"
+#include "board/random.h"
 
 namespace tolvak {
+
+// Defined by start-up: the only orderly end of the process.
+[[noreturn]] void ExitProgram(int code);
 
 namespace {
 
@@ -223,7 +227,7 @@ void SetPositionFromFEN(SearchBlock* block, int count, const char* const* fields
     return;
   }
 
-  if (LogFile) DisplayBoard(LogFile, &block->pos);
+  if (LogFile) DisplayBoard(LogFile, block->pos);
   block->rep_index[0] = block->rep_index[1] = 0;
   state.rule_50_moves = 0;
 
@@ -247,20 +251,19 @@ int PositionIsIllegal(SearchBlock* block) {
     const Bitboard* sets = p.piece_boards[c];
     int P = PopCount(sets[kPawn]), N = PopCount(sets[kKnight]), B = PopCount(sets[kBishop]),
         R = PopCount(sets[kRook]), Q = PopCount(sets[kQueen]), K = PopCount(sets[kKing]);
-    auto fail = [&](const char* format) {
-      Print(4095, format, name);
-      illegal = true;
-    };
-    if (P > 8) fail("illegal position, too many %s pawns\n");
-    if (P + N > 10) fail("illegal position, too many %s knights\n");
-    if (P + B > 10) fail("illegal position, too many %s bishops\n");
-    if (P + R > 10) fail("illegal position, too many %s rooks\n");
-    if (P + Q > 10) fail("illegal position, too many %s queens\n");
-    if (K == 0) fail("illegal position, no %s king\n");
-    // A second king breaks king_square, the material sum and the generators (which may capture it).
-    if (K > 1) fail("illegal position, too many %s kings\n");
-    if (P + N + B + R + Q > 15) fail("illegal position, too many %s pieces\n");
-    if (sets[kPawn] & kFirstAndEighth) fail("illegal position, %s pawns on first/eighth rank(s)\n");
+    // Every test runs and prints its own reason.
+    auto fail = [&illegal](bool failed) { return failed ? (illegal = true) : false; };
+    if (fail(P > 8)) Print(4095, "illegal position, too many %s pawns\n", name);
+    if (fail(P + N > 10)) Print(4095, "illegal position, too many %s knights\n", name);
+    if (fail(P + B > 10)) Print(4095, "illegal position, too many %s bishops\n", name);
+    if (fail(P + R > 10)) Print(4095, "illegal position, too many %s rooks\n", name);
+    if (fail(P + Q > 10)) Print(4095, "illegal position, too many %s queens\n", name);
+    if (fail(K == 0)) Print(4095, "illegal position, no %s king\n", name);
+    // A second king breaks king_square and the material sum, and the generators may capture it.
+    if (fail(K > 1)) Print(4095, "illegal position, too many %s kings\n", name);
+    if (fail(P + N + B + R + Q > 15)) Print(4095, "illegal position, too many %s pieces\n", name);
+    if (fail((sets[kPawn] & kFirstAndEighth) != 0))
+      Print(4095, "illegal position, %s pawns on first/eighth rank(s)\n", name);
   }
   if (illegal) return 1;
   int not_on_move = WhiteToMove ? kBlack : kWhite;
@@ -384,7 +387,7 @@ void ValidatePosition(SearchBlock* block, int ply, Move move, const char* label)
   Print(4095, "processor id: cpu-%d\n", block->thread_id);
   Print(4095, "current move:\n");
   PrintMove("move=", move);
-  DisplayBoard(stdout, &block->pos);
+  DisplayBoard(stdout, block->pos);
   Print(4095, "called from %s, ply=%d\n", label, ply);
   Print(4095, "node=%" PRIu64 "\n", block->nodes_searched);
   Print(4095, "active path:\n");
