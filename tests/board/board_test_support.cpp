@@ -1,0 +1,99 @@
+#include "board_test_support.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <stdexcept>
+
+#include "board/attacks.h"
+#include "board/tables.h"
+
+namespace tolvak::testing {
+
+void EnsureTables() {
+  static bool built = false;
+  if (!built) {
+    InitializeTables();
+    built = true;
+  }
+}
+
+void BlockDeleter::operator()(SearchBlock* block) const { std::free(block); }
+
+BlockPtr NewBlock() {
+  EnsureTables();
+  void* memory = std::aligned_alloc(64, (sizeof(SearchBlock) + 63) / 64 * 64);
+  std::memset(memory, 0, sizeof(SearchBlock));
+  return BlockPtr(static_cast<SearchBlock*>(memory));
+}
+
+int LoadFen(SearchBlock* block, const std::string& fen) {
+  std::istringstream in(fen);
+  std::string placement, side = "w", castling = "-", ep = "-";
+  in >> placement >> side >> castling >> ep;
+  std::memset(&block->pos, 0, sizeof(block->pos));
+  int square = 56;
+  for (char c : placement) {
+    if (c == '/') {
+      square = ((square - 1) / 8 - 1) * 8;  // start of the next rank down
+      continue;
+    }
+    if (c >= '1' && c <= '8') {
+      square += c - '0';
+      continue;
+    }
+    const char* letters = " pnbrqk";
+    const char* at = std::strchr(letters, std::tolower(static_cast<unsigned char>(c)));
+    if (!at || c == ' ') throw std::runtime_error("bad FEN: " + fen);
+    int kind = static_cast<int>(at - letters);
+    block->pos.board[square++] = static_cast<std::int8_t>(std::isupper(static_cast<unsigned char>(c)) ? kind : -kind);
+  }
+  PositionState state{};
+  for (char c : castling) {
+    if (c == 'K') state.castle[kWhite] |= 1;
+    if (c == 'Q') state.castle[kWhite] |= 2;
+    if (c == 'k') state.castle[kBlack] |= 1;
+    if (c == 'q') state.castle[kBlack] |= 2;
+  }
+  if (ep != "-" && ep.size() == 2) state.enpassant = static_cast<std::uint8_t>((ep[0] - 'a') + 8 * (ep[1] - '1'));
+  block->position_state[0] = state;
+  block->position_state[1] = state;
+  RebuildBitboards(block);
+  return side == "b" ? 0 : 1;
+}
+
+std::string MoveText(Move move) {
+  std::string text;
+  text += static_cast<char>('a' + File(From(move)));
+  text += static_cast<char>('1' + Rank(From(move)));
+  text += static_cast<char>('a' + File(To(move)));
+  text += static_cast<char>('1' + Rank(To(move)));
+  if (Promote(move)) text += " pnbrqk"[Promote(move)];
+  return text;
+}
+
+std::vector<std::string> MoveTexts(const Move* begin, const Move* end) {
+  std::vector<std::string> texts;
+  for (const Move* m = begin; m < end; ++m) texts.push_back(MoveText(*m));
+  return texts;
+}
+
+std::vector<std::string> LegalMoveTexts(SearchBlock* block, int ply, int wtm) {
+  Move list[kMaxMovesPerPosition];
+  Move* end = GenerateCaptures(block, ply, wtm, list);
+  end = GenerateNonCaptures(block, ply, wtm, end);
+  std::vector<std::string> legal;
+  for (Move* m = list; m < end; ++m) {
+    MakeMove(block, ply, *m, wtm);
+    if (!Attacks(block->pos, block->pos.king_square[wtm], wtm ^ 1)) legal.push_back(MoveText(*m));
+    UnmakeMove(block, ply, *m, wtm);
+  }
+  std::sort(legal.begin(), legal.end());
+  return legal;
+}
+
+std::string SharedDataPath(const std::string& relative) { return std::string(TOLVAK_SHARED_DATA) + "/" + relative; }
+
+}  // namespace tolvak::testing

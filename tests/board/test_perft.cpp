@@ -1,0 +1,150 @@
+// Perft over the shared suites through the real generators, MakeMove and UnmakeMove. At every node the
+// incremental position must equal a fresh RebuildBitboards of it, and every unmake must give back the
+// position byte for byte.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "board/attacks.h"
+#include "board_test_support.h"
+
+namespace tolvak {
+namespace {
+
+using testing::LoadFen;
+using testing::NewBlock;
+
+// Deepest published count taken per position. Release builds check up to about two million leaves; the
+// sanitizer and debug builds, ten times slower and more, a tenth of that.
+#ifdef NDEBUG
+constexpr std::uint64_t kLeafCap = 2'000'000;
+#else
+constexpr std::uint64_t kLeafCap = 200'000;
+#endif
+
+struct PerftCase {
+  std::string name;
+  std::string fen;
+  int depth;
+  std::uint64_t expected;
+};
+
+void PrintTo(const PerftCase& c, std::ostream* os) { *os << c.fen << " depth " << c.depth; }
+
+std::vector<PerftCase> LoadSuite(const std::string& file, const std::string& tag) {
+  std::vector<PerftCase> cases;
+  std::ifstream in(testing::SharedDataPath("perft/" + file));
+  std::string line;
+  const std::regex depth_re(R"(D(\d+)\s+(\d+))");
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    auto semicolon = line.find(';');
+    if (semicolon == std::string::npos) continue;
+    PerftCase c{tag + "_line" + std::to_string(number), line.substr(0, semicolon), 0, 0};
+    for (std::sregex_iterator it(line.begin() + semicolon, line.end(), depth_re), end; it != end; ++it) {
+      int depth = std::stoi((*it)[1]);
+      std::uint64_t count = std::stoull((*it)[2]);
+      if (count <= kLeafCap && depth > c.depth) {
+        c.depth = depth;
+        c.expected = count;
+      }
+    }
+    // A position whose smallest published count is above the cap still gets its shallowest one.
+    if (c.depth == 0) {
+      auto it = std::sregex_iterator(line.begin() + semicolon, line.end(), depth_re);
+      if (it == std::sregex_iterator()) continue;
+      c.depth = std::stoi((*it)[1]);
+      c.expected = std::stoull((*it)[2]);
+      if (c.expected > 10 * kLeafCap) continue;
+    }
+    cases.push_back(c);
+  }
+  return cases;
+}
+
+std::vector<PerftCase> AllCases() {
+  auto cases = LoadSuite("perftsuite.epd", "perftsuite");
+  auto more = LoadSuite("perft.epd", "perft");
+  cases.insert(cases.end(), more.begin(), more.end());
+  return cases;
+}
+
+class CheckedPerft {
+ public:
+  explicit CheckedPerft(SearchBlock* block) : block_(block), scratch_(NewBlock()) {}
+
+  // The perft walk: captures first; a capture of a king means the last move left its king in check, so
+  // nothing below counts; the attack test runs at the leaves.
+  std::uint64_t Count(int ply, int depth, int wtm) {
+    Move list[kMaxMovesPerPosition];
+    Move* end = GenerateCaptures(block_, ply, wtm, list);
+    for (Move* m = list; m < end; ++m)
+      if (Captured(*m) == kKing) return 0;
+    end = GenerateNonCaptures(block_, ply, wtm, end);
+    std::uint64_t leaves = 0;
+    for (Move* m = list; m < end; ++m) {
+      Position before;
+      std::memcpy(&before, &block_->pos, sizeof(before));
+      int rep_before[2] = {block_->rep_index[0], block_->rep_index[1]};
+      MakeMove(block_, ply, *m, wtm);
+      ExpectConsistent(ply + 1, *m);
+      if (depth > 1)
+        leaves += Count(ply + 1, depth - 1, wtm ^ 1);
+      else if (!Attacks(block_->pos, block_->pos.king_square[wtm], wtm ^ 1))
+        ++leaves;
+      UnmakeMove(block_, ply, *m, wtm);
+      if (std::memcmp(&before, &block_->pos, sizeof(before)) != 0 || rep_before[0] != block_->rep_index[0] ||
+          rep_before[1] != block_->rep_index[1]) {
+        ADD_FAILURE() << "unmake of " << testing::MoveText(*m) << " at ply " << ply << " changed the position";
+        failed_ = true;
+      }
+      if (failed_) return leaves;
+    }
+    return leaves;
+  }
+
+ private:
+  void ExpectConsistent(int ply, Move m) {
+    std::memcpy(&scratch_->pos, &block_->pos, sizeof(Position));
+    PositionState state = block_->position_state[ply];
+    // A side that castled inside the search holds -ply: no rights left.
+    for (auto& castle : state.castle)
+      if (castle < 0) castle = 0;
+    scratch_->position_state[0] = state;
+    RebuildBitboards(scratch_.get());
+    if (std::memcmp(&scratch_->pos, &block_->pos, sizeof(Position)) != 0) {
+      const Position& a = block_->pos;
+      const Position& b = scratch_->pos;
+      ADD_FAILURE() << "after " << testing::MoveText(m) << " at ply " << ply - 1
+                    << ": incremental state differs from a rebuild (hash " << (a.hash_key == b.hash_key)
+                    << ", pawn hash " << (a.pawn_hash_key == b.pawn_hash_key) << ", material " << a.material
+                    << " vs " << b.material << ")";
+      failed_ = true;
+    }
+  }
+
+  SearchBlock* block_;
+  testing::BlockPtr scratch_;
+  bool failed_ = false;
+};
+
+class PerftSuite : public ::testing::TestWithParam<PerftCase> {};
+
+TEST_P(PerftSuite, CountsMatchAndEveryNodeIsConsistent) {
+  const PerftCase& c = GetParam();
+  auto block = NewBlock();
+  int wtm = LoadFen(block.get(), c.fen);
+  CheckedPerft perft(block.get());
+  EXPECT_EQ(perft.Count(1, c.depth, wtm), c.expected) << c.fen << " depth " << c.depth;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shared, PerftSuite, ::testing::ValuesIn(AllCases()),
+                         [](const ::testing::TestParamInfo<PerftCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace tolvak
