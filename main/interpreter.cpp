@@ -6,6 +6,7 @@
 #include "board/game_state.h"
 #include "epd/glue.h"
 #include "main/input.h"
+#include "main/position_commands.h"
 #include "main/startup.h"
 #include "platform/process.h"
 
@@ -60,8 +61,8 @@ constexpr KeywordRow kKeywordRows[] = {
     { 40, "evtest",      kPrefix,           CommandNotAvailable},
     { 41, "exit",        kPrefix,           CommandExit},
     { 42, "flag",        kExact,            CommandNotAvailable},
-    { 43, "flip",        kPrefix,           CommandNotAvailable},
-    { 44, "flop",        kPrefix,           CommandNotAvailable},
+    { 43, "flip",        kPrefix,           CommandFlip},
+    { 44, "flop",        kPrefix,           CommandFlop},
     { 45, "force",       kPrefix,           CommandNotAvailable},
     { 46, "go",          kPrefix,           CommandNotAvailable},
     { 47, "move",        kPrefix,           CommandNotAvailable},
@@ -95,7 +96,7 @@ constexpr KeywordRow kKeywordRows[] = {
     { 75, "noise",       kPrefix,           CommandNotAvailable},
     { 76, "operator",    kPrefix,           CommandNotAvailable},
     { 77, "otime",       kPrefix,           CommandNotAvailable},
-    { 78, "output",      kPrefix,           CommandNotAvailable},
+    { 78, "output",      kPrefix,           CommandOutput},
     { 79, "personality", kPrefix,           CommandNotAvailable},
     { 80, "logpath",     kPrefix,           CommandPath},
     { 81, "bookpath",    kPrefix,           CommandPath},
@@ -119,11 +120,11 @@ constexpr KeywordRow kKeywordRows[] = {
     { 99, "resign",      kPrefix,           CommandNotAvailable},
     {100, "result",      kPrefix,           CommandNotAvailable},
     {101, "savegame",    kPrefix,           CommandNotAvailable},
-    {102, "savepos",     kPrefix,           CommandNotAvailable},
+    {102, "savepos",     kPrefix,           CommandSavepos},
     {103, "scale",       kExact,            CommandNotAvailable},
     {104, "search",      kPrefix,           CommandNotAvailable},
     {105, "settc",       kPrefix,           CommandNotAvailable},
-    {106, "setboard",    kPrefix,           CommandNotAvailable},
+    {106, "setboard",    kPrefix,           CommandSetboard},
     {  0, "",            kBareFen,          CommandFenLine},
     {107, "score",       kPrefix,           CommandNotAvailable},
     {108, "sd",          kPrefix,           CommandNotAvailable},
@@ -246,9 +247,7 @@ int CommandNotAvailable(SearchBlock*) {
 }
 
 int CommandFenLine(SearchBlock* block) {
-  if (Thinking || Pondering) return kRefused;
-  // Set-up from FEN fields is not here yet.
-  return CommandNotAvailable(block);
+  return SetUpFromBareFenLine(block);
 }
 
 }  // namespace tolvak

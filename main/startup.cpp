@@ -7,7 +7,7 @@
 
 #include "board/game_state.h"
 #include "board/output.h"
-#include "board/setup_minimal.h"
+#include "board/setup.h"
 #include "epd/glue.h"
 #include "main/command_loop.h"
 #include "main/input.h"
