@@ -9,10 +9,12 @@
 #include "board/output.h"
 #include "board/setup.h"
 #include "epd/glue.h"
+#include "evaluate/evaluate.h"
 #include "main/command_loop.h"
 #include "main/input.h"
 #include "main/interpreter.h"
 #include "platform/process.h"
+#include "search/transref.h"
 
 namespace tolvak {
 
@@ -146,6 +148,8 @@ void StartupInitialize() {
   OpenLogPair();
   // Then, as they arrive: the transposition and pawn hash tables, the main thread's search blocks (the
   // main thread counts itself as started), clearing the hash tables, the king-safety table.
+  AllocateHashTables();  // both tables at their default sizes, cleared
+  BuildKingSafetyTable();
 }
 
 int NextLogFileNumber() {
