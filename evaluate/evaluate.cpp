@@ -754,6 +754,22 @@ void BuildKingSafetyTable() {
           ((((KingSafetyPawnShield[i] + 100) * (KingSafetyTropismVector[j] + 100)) / 100) * 180 - 18000) / 100;
 }
 
+// Endings with bishops of opposite colours are drawish.
+int OppositeBishopScale(const Position& p, int score) {
+  const int white_units = p.piece_count[kWhite][0], black_units = p.piece_count[kBlack][0];
+  if (white_units > 8 || black_units > 8 || p.piece_count[kWhite][kBishop] != 1 ||
+      p.piece_count[kBlack][kBishop] != 1 ||
+      SquareColor[LeastSignificantBit(p.piece_boards[kWhite][kBishop])] ==
+          SquareColor[LeastSignificantBit(p.piece_boards[kBlack][kBishop])])
+    return score;
+  if (white_units == 3 && black_units == 3) {
+    const int pw = p.piece_count[kWhite][kPawn], pb = p.piece_count[kBlack][kPawn];
+    if ((pw < 4 && pb < 4) || std::abs(pw - pb) < 2) return score / 2;
+    return score * 3 / 4;
+  }
+  return white_units == black_units ? score * 3 / 4 : score;
+}
+
 // ---------------------------------------------------------------- the driver
 
 int EvaluatePosition(SearchBlock* block, int ply, int wtm, int alpha, int beta) {
@@ -842,21 +858,7 @@ int EvaluatePosition(SearchBlock* block, int ply, int wtm, int alpha, int beta) 
   }
   int score = (block->score_mg * phase + block->score_eg * (62 - phase)) / 62;
 
-  // Opposite-coloured bishops.
-  if (units[kWhite] <= 8 && units[kBlack] <= 8 && p.piece_count[kWhite][kBishop] == 1 &&
-      p.piece_count[kBlack][kBishop] == 1 &&
-      SquareColor[LeastSignificantBit(p.piece_boards[kWhite][kBishop])] !=
-          SquareColor[LeastSignificantBit(p.piece_boards[kBlack][kBishop])]) {
-    if (units[kWhite] == 3 && units[kBlack] == 3) {
-      const int pw = p.piece_count[kWhite][kPawn], pb = p.piece_count[kBlack][kPawn];
-      if ((pw < 4 && pb < 4) || std::abs(pw - pb) < 2)
-        score = score / 2;
-      else
-        score = score * 3 / 4;
-    } else if (units[kWhite] == units[kBlack]) {
-      score = score * 3 / 4;
-    }
-  }
+  score = OppositeBishopScale(p, score);
 
   if (!can_win[kWhite] && !can_win[kBlack]) {
     if (score != draw) score = score / 4;

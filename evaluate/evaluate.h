@@ -62,6 +62,8 @@ void EvaluateDevelopment(SearchBlock* block, int ply, int c);
 void EvaluatePawnStructure(SearchBlock* block);
 
 void BuildKingSafetyTable();
+// The opposite-coloured bishops scaling of a blended score.
+int OppositeBishopScale(const Position& p, int score);
 
 // The "score" command: the evaluation of the game position, term by term.
 int CommandScore(SearchBlock* block);
