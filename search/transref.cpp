@@ -120,7 +120,7 @@ std::int64_t ParseMemorySize(const char* text) {
 }
 
 const char* FormatMemorySize(std::int64_t bytes) {
-  static char text[16];
+  static char text[24];
   if (bytes < 1024)
     std::snprintf(text, sizeof text, "%5" PRId64, bytes);
   else if (bytes < 1048576 || bytes % 1048576 != 0)

@@ -36,7 +36,9 @@ TEST_F(EvaluateTest, LazyExitAtTheWindowBoundary) {
     b->counters.evaluations = 0;
     int v = EvaluatePosition(b, 0, 1, c.alpha, c.beta);
     EXPECT_EQ(b->counters.evaluations, c.lazy ? 0 : 1) << c.alpha << " " << c.beta;
-    if (c.lazy) EXPECT_EQ(v, 100);
+    if (c.lazy) {
+      EXPECT_EQ(v, 100);
+    }
   }
 }
 
