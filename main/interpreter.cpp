@@ -5,9 +5,10 @@
 
 #include "board/game_state.h"
 #include "epd/glue.h"
+#include "platform/process.h"
+// Headers that declare the row handlers, one per room.
 #include "main/input.h"
 #include "main/startup.h"
-#include "platform/process.h"
 
 namespace tolvak {
 
