@@ -55,6 +55,25 @@ class StartupTest(unittest.TestCase):
             # The log has every Print message, the banner among them, and every input line.
             self.assertIn("Tolvak v23.3 QZ (ZK ltd edition) (1 cpu)", t.log_text())
 
+    def test_log_directory_from_environment_argument_and_start_up_file(self):
+        # All three run before the log is opened; the later one wins: environment, argument, rc file.
+        with Tolvak() as t:
+            for d in ("from_arg", "from_rc"):
+                os.makedirs(t.path(d))
+            t.start(args=["logpath=" + t.path("from_arg")])
+            t.close()
+            self.assertEqual(sorted(os.listdir(t.path("from_arg"))), ["game.001", "log.001"])
+            self.assertEqual(t.log_files(), [])
+        with Tolvak() as t:
+            for d in ("from_arg", "from_rc"):
+                os.makedirs(t.path(d))
+            t.start(args=["logpath=" + t.path("from_arg")], rc_text="logpath " + t.path("from_rc") + "\n")
+            code, out = t.close()
+            self.assertEqual(code, 0)
+            self.assertNotIn("ERROR", out)
+            self.assertEqual(sorted(os.listdir(t.path("from_rc"))), ["game.001", "log.001"])
+            self.assertEqual(os.listdir(t.path("from_arg")), [])
+
     def test_first_argument_xboard_sends_feature_done_0(self):
         code, out = run_lines([], args=["xboard"])
         self.assertTrue(out.startswith("feature done=0\n"), out)
