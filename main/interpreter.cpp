@@ -5,10 +5,11 @@
 
 #include "board/game_state.h"
 #include "epd/glue.h"
+#include "platform/process.h"
+// Headers that declare the row handlers, one per room.
 #include "main/input.h"
 #include "main/position_commands.h"
 #include "main/startup.h"
-#include "platform/process.h"
 
 namespace tolvak {
 
