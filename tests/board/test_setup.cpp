@@ -114,6 +114,9 @@ const FenCase kFenCases[] = {
      REJECTED("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN1")},
     {"dash after letters", "r3k2r/8/8/8/8/8/8/R3K2R w Kkq- -", kStandard, "castling status is bad.\n",
      REJECTED("r3k2r/8/8/8/8/8/8/R3K2R")},
+    // Only K, Q, k and q carry meaning; file letters (as in other castling notations) are bad.
+    {"file letter in the rights", "r3k2r/8/8/8/8/8/8/R3K2R w KQkqh -", kStandard, "castling status is bad.\n",
+     REJECTED("r3k2r/8/8/8/8/8/8/R3K2R")},
     {"dash first", "r3k2r/8/8/8/8/8/8/R3K2R w -K -", "r3k2r/8/8/8/8/8/8/R3K2R w K -", "", ""},
     {"letters add up", "r3k2r/8/8/8/8/8/8/R3K2R w KK -", "r3k2r/8/8/8/8/8/8/R3K2R w Q -", "", ""},
     {"bad side", "4k3/8/8/8/8/8/8/4K3 x - -", kStandard, "side to move is bad\n",
