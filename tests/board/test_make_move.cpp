@@ -143,7 +143,10 @@ TEST(MakeMove, RepetitionListsAreBoundedAndKeepTheNewestKeys) {
   EXPECT_EQ(b->rep_list[kWhite][n - 1], b->rep_list[kWhite][n - 3]);
   EXPECT_NE(b->rep_list[kWhite][n - 1], b->rep_list[kWhite][n - 2]);
   // The search on top of a full list pushes and pops within it as well.
-  for (int ply = 1; ply <= 60; ++ply) MakeMove(b, ply, (ply % 2 ? white : black)[((ply - 1) / 2) % 2], ply % 2);
+  for (int ply = 1; ply <= 60; ++ply) {
+    const Move* moves = ply % 2 ? white : black;
+    MakeMove(b, ply, moves[((ply - 1) / 2) % 2], ply % 2);
+  }
   EXPECT_EQ(b->all_pawns, canary);
   EXPECT_LE(b->rep_index[kWhite], kRepListSize);
 }
