@@ -18,7 +18,12 @@ inline std::atomic<int> Pondering{0};  // a ponder or analysis search runs
 inline int ForceMode = 0;
 inline int XboardMode = 0;
 inline int AnalyzeModeActive = 0;
-inline std::FILE* InputStream = nullptr;  // current command source; null = standard input
+// Current command source; null (or stdin) = standard input. The input layer reads it with raw read() on
+// its descriptor, never through the stream's own buffer.
+inline std::FILE* InputStream = nullptr;
+// The command line being run (ExecuteOption reads it from here; at most 4,351 characters).
+inline constexpr int kCommandLineSize = 4352;
+inline char CommandLine[kCommandLineSize];
 inline std::FILE* LogFile = nullptr;
 inline std::FILE* HistoryFile = nullptr;
 inline char GameResult[128] = "*";
@@ -32,5 +37,18 @@ inline PrincipalVariation LastPV{};
 inline std::atomic<int> AbortSearch{0};
 inline std::atomic<int> TimeAbort{0};
 inline int DrawScore[2] = {0, 0};
+inline int MoveMadeInGame = 0;
+// Copy of the root position taken before each command and search, shown by "display".
+inline Position DisplayPosition{};
+
+inline constexpr char Version[] = "23.3 QZ (ZK ltd edition)";
+
+// Directories from the environment and the path commands, at most 127 characters each. The tablebase
+// setting may be a list separated by ';'.
+inline constexpr int kPathSize = 128;
+inline char BookPath[kPathSize] = ".";
+inline char LogPath[kPathSize] = ".";
+inline char TablebasePath[kPathSize] = "./TB";
+inline char RcPath[kPathSize] = ".";
 
 }  // namespace tolvak

@@ -1,1 +1,3 @@
-int main() { return 0; }
+#include "main/startup.h"
+
+int main(int argc, char** argv) { return tolvak::ProgramMain(argc, argv); }

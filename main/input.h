@@ -1,0 +1,30 @@
+// Command input: one pending-input buffer filled with raw reads from the current input stream, the line
+// taker, the non-blocking input test, and the "input" and "exit" commands.
+#pragma once
+
+#include "board/search_block.h"
+
+namespace tolvak {
+
+inline constexpr int kPendingInputSize = 4352;
+// Read but not yet taken: a NUL-terminated text of whole lines and perhaps an incomplete last one.
+inline char PendingInput[kPendingInputSize];
+// "batch": input is never polled during a search.
+inline int BatchMode = 0;
+
+// 1 when InputStream is standard input.
+bool InputIsStandard();
+// One raw read of at most 2,048 bytes from InputStream into PendingInput: 1 when bytes were added (or the
+// buffer is full), 0 at the end of the stream (a file is then closed and standard input made current).
+int ReadInputBlock();
+// Takes one line into out (at least 4,352 bytes): 1 done; 0 when wait is 0 and no whole line is there;
+// -1 when wait is non-zero and the input has ended.
+int ReadInputLine(int wait, char* out);
+// Non-zero when input is waiting; never blocks.
+int InputPending();
+void ClearPendingInput();
+
+int CommandInput(SearchBlock* block);
+int CommandExit(SearchBlock* block);
+
+}  // namespace tolvak

@@ -1,0 +1,206 @@
+#include "main/startup.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "board/game_state.h"
+#include "board/output.h"
+#include "board/setup_minimal.h"
+#include "epd/glue.h"
+#include "main/command_loop.h"
+#include "main/input.h"
+#include "main/interpreter.h"
+#include "platform/process.h"
+
+namespace tolvak {
+
+namespace {
+
+// A path setting keeps at most 127 characters.
+void SetPath(char* setting, const char* text) {
+  std::size_t length = strnlen(text, kPathSize - 1);
+  std::memcpy(setting, text, length);
+  setting[length] = 0;
+}
+
+void CopyEnvironment(const char* name, char* setting) {
+  if (const char* value = std::getenv(name)) SetPath(setting, value);
+}
+
+// One command-line argument as a command line; an argument that is no command is reported.
+void RunArgument(const char* argument) {
+  SetCommandLine(argument);
+  if (ExecuteOption(SearchBlocks[0]) == kNoCommand) {
+    std::printf("ERROR \"%s\" is unknown command-line option\n", CommandLine);
+    std::fflush(stdout);
+  }
+}
+
+// One pass over the start-up file: the lines that contain "path" (first pass) or the others (second
+// pass). Ends at the end of the file or when a line has made standard input current again.
+void RunStartupFile(bool path_lines) {
+  char name[kPathSize + 16];
+  std::snprintf(name, sizeof name, "%s/tolvak.rc", RcPath);
+  std::FILE* file = std::fopen(name, "r");
+  if (!file) return;
+  InputStream = file;
+  while (ReadInputLine(1, CommandLine) > 0) {
+    bool has_path = std::strstr(CommandLine, "path") != nullptr;
+    if (has_path == path_lines && ExecuteOption(SearchBlocks[0]) == kNoCommand) {
+      std::printf("ERROR \"%s\" is unknown rc-file option\n", CommandLine);
+      std::fflush(stdout);
+    }
+    if (InputIsStandard()) break;
+  }
+}
+
+void OpenLogPair() {
+  int n = NextLogFileNumber();
+  std::snprintf(LogFileName, sizeof LogFileName, "%s/log.%03d", LogPath, n);
+  std::snprintf(HistoryFileName, sizeof HistoryFileName, "%s/game.%03d", LogPath, n);
+  LogFile = std::fopen(LogFileName, "w");  // no log is not worth a message
+  HistoryFile = std::fopen(HistoryFileName, "w+");
+  if (!HistoryFile) {
+    std::printf("ERROR, unable to open game history file, exiting\n");
+    ExitProgram(1);
+  }
+}
+
+}  // namespace
+
+int ProgramMain(int argc, char** argv) {
+  IgnoreBrokenPipe();
+  // Messages written straight to standard output reach a front end on a pipe line by line.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+
+  CopyEnvironment("TOLVAK_BOOK_PATH", BookPath);
+  CopyEnvironment("TOLVAK_LOG_PATH", LogPath);
+  CopyEnvironment("TOLVAK_TB_PATH", TablebasePath);
+  CopyEnvironment("TOLVAK_RC_PATH", RcPath);
+  if (std::getenv("TOLVAK_XBOARD") || (argc > 1 && std::strcmp(argv[1], "xboard") == 0)) {
+    Print(4095, "feature done=0\n");
+    FeatureDoneSent = 0;
+  }
+
+  SearchBlock* root = nullptr;
+  AlignedMalloc(&root, 2048, sizeof(SearchBlock));
+  if (!root) {
+    std::printf("ERROR, unable to allocate the root search block, exiting\n");
+    return 1;
+  }
+  root = new (root) SearchBlock();
+  root->used = 1;
+  root->stop = 0;
+  root->split_ply = 1;
+  root->nprocs = 0;
+  root->thread_id = 0;
+  SearchBlocks[0] = root;
+  InputStream = nullptr;
+  // The command argument buffers are static (CommandArgs).
+
+  for (int i = 1; i < argc; ++i) {
+    if (std::strstr(argv[i], "path") || std::strstr(argv[i], "log")) {
+      RunArgument(argv[i]);
+      DisplayPosition = root->pos;
+    }
+  }
+  RunStartupFile(true);
+  StartupInitialize();
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "c") != 0 && !std::strstr(argv[i], "path")) RunArgument(argv[i]);
+  DisplayPosition = root->pos;
+  StartupComplete = 1;
+  MoveMadeInGame = 0;
+  RunStartupFile(false);
+  InputStream = nullptr;
+
+  int cpus = 0;  // the parallel search's thread count once it exists
+  if (cpus < 1) cpus = 1;
+  if (cpus >= 2)
+    Print(128, "\nTolvak v%s (%d cpus)\n\n", Version, cpus);
+  else
+    Print(128, "\nTolvak v%s (%d cpu)\n\n", Version, cpus);
+  // Per-game defaults are captured here (new game with save) once the game commands exist.
+
+  if (std::FILE* personality = std::fopen("tolvak.tpf", "r")) {
+    std::fclose(personality);
+    Print(4095, "using default personality file \"tolvak.tpf\"\n");
+    RunCommandLine("personality load tolvak.tpf");
+  }
+  RunCommandLoop();
+}
+
+void StartupInitialize() {
+  SearchBlock* root = SearchBlocks[0];
+  for (std::size_t i = 1; i < std::size(SearchBlocks); ++i) SearchBlocks[i] = nullptr;
+  // Board tables go here, in this order: masks, magic tables, parallel-search locks, attack tables, pawn
+  // masks.
+  SetInitialPosition(root);
+  // The repetition lists and killers are cleared here once make/unmake exists.
+  // Files opened from here on are read and written byte for byte: nothing to switch on this system.
+  EGInit();
+  root->move_list_end[1] = root->move_list_end[2] = root->move_list;
+  // The book files are opened here (and book.bin's version checked) once the book exists.
+  OpenLogPair();
+  // Then, as they arrive: the transposition and pawn hash tables, the main thread's search blocks (the
+  // main thread counts itself as started), clearing the hash tables, the king-safety table.
+}
+
+int NextLogFileNumber() {
+  if (NextLogNumber) return NextLogNumber++;
+  int n = 1;
+  for (; n < 300; ++n) {
+    std::snprintf(LogFileName, sizeof LogFileName, "%s/log.%03d", LogPath, n);
+    std::snprintf(HistoryFileName, sizeof HistoryFileName, "%s/game.%03d", LogPath, n);
+    std::FILE* f = std::fopen(LogFileName, "r");
+    if (!f) break;
+    std::fclose(f);
+  }
+  NextLogNumber = n + 1;
+  return n;
+}
+
+int CommandPath(SearchBlock*) {
+  if ((MatchKeyword("logpath", CommandArgs[0]) || MatchKeyword("bookpath", CommandArgs[0])) && LogFile)
+    Print(4095, "ERROR -- this must be used on command line only\n");
+  // Again with the path delimiters only: ';' separates a list and '/' is part of a path.
+  CommandArgCount = TokenizeLine(CommandLine, CommandArgs, " \t=");
+  if (CommandArgCount < 2) {
+    std::printf("usage:  bookpath|perspath|logpath|tbpath <path>\n");
+    std::fflush(stdout);
+    return kDone;
+  }
+  char* setting = nullptr;
+  if (std::strstr(CommandArgs[0], "bookpath"))
+    setting = BookPath;
+  else if (std::strstr(CommandArgs[0], "logpath"))
+    setting = LogPath;
+  else if (std::strstr(CommandArgs[0], "tbpath"))
+    setting = TablebasePath;
+  if (!setting) return kDone;
+  char* path = CommandArgs[1];
+  if (std::strchr(path, '(')) {
+    char* close = std::strchr(path, ')');
+    if (!close) {
+      Print(4095, "ERROR multiple paths must be enclosed in ( and )\n");
+      return kDone;
+    }
+    *close = 0;
+    SetPath(setting, path + 1);
+  } else {
+    SetPath(setting, path);
+  }
+  return kDone;
+}
+
+void ExitProgram(int code) {
+  // Helper threads are told to stop and waited for here once the parallel search exists.
+  std::fflush(stdout);
+  if (LogFile) std::fflush(LogFile);
+  if (HistoryFile) std::fflush(HistoryFile);
+  std::exit(code);
+}
+
+}  // namespace tolvak

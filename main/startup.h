@@ -1,0 +1,24 @@
+// Program entry and start-up: directories, command-line and start-up-file passes around the one-time
+// initialisation, the numbered log and game-history files.
+#pragma once
+
+#include "board/search_block.h"
+
+namespace tolvak {
+
+inline int StartupComplete = 0;  // from here on the EPD commands are recognised
+inline int FeatureDoneSent = 1;  // 0 while "feature done=1" is owed to the front end
+inline int NextLogNumber = 0;    // 0 = no number chosen yet
+inline char LogFileName[256];
+inline char HistoryFileName[256];
+
+int ProgramMain(int argc, char** argv);
+void StartupInitialize();
+int NextLogFileNumber();
+// "logpath", "bookpath", "tbpath".
+int CommandPath(SearchBlock* block);
+
+// The only orderly end of the process.
+[[noreturn]] void ExitProgram(int code);
+
+}  // namespace tolvak

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include "board/game_state.h"
+#include "main/input.h"
+#include "main/interpreter.h"
+
+namespace tolvak {
+namespace {
+
+// Makes InputStream a pipe that already holds text and whose writer has gone.
+class InputTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ClearPendingInput(); }
+  void TearDown() override {
+    if (!InputIsStandard()) std::fclose(InputStream);
+    InputStream = nullptr;
+    ClearPendingInput();
+  }
+  void Feed(const std::string& text) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    ASSERT_EQ(write(fds[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(fds[1]);
+    InputStream = fdopen(fds[0], "r");
+    ASSERT_NE(InputStream, nullptr);
+  }
+  std::string Line() {
+    char out[kPendingInputSize];
+    int r = ReadInputLine(1, out);
+    return r == 1 ? std::string(out) : "<" + std::to_string(r) + ">";
+  }
+};
+
+TEST_F(InputTest, LinesCarriageReturnsAndIncompleteLastLine) {
+  Feed("e2e4\r\nd7d5\na\r\rb\r\n\nlast without newline");
+  EXPECT_EQ(Line(), "e2e4 ");
+  EXPECT_EQ(Line(), "d7d5");
+  EXPECT_EQ(Line(), "a \rb\r");  // only the first carriage return becomes a blank
+  EXPECT_EQ(Line(), "");
+  EXPECT_EQ(Line(), "<-1>");
+  EXPECT_TRUE(InputIsStandard()) << "the file's end makes standard input current";
+  // Its incomplete last line is dropped, not left to be glued to the next source's first line.
+  EXPECT_STREQ(PendingInput, "");
+}
+
+TEST_F(InputTest, OverLongLineWithoutNewlineIsCutNotTakenAsEndOfInput) {
+  // 5,000 bytes without a newline overfill the 4,352-byte buffer; the taker must not ask for 0 bytes.
+  Feed(std::string(5000, 'x') + "\nok\n");
+  EXPECT_EQ(Line(), std::string(4351, 'x'));
+  EXPECT_EQ(Line(), std::string(649, 'x'));
+  EXPECT_EQ(Line(), "ok");
+  EXPECT_EQ(Line(), "<-1>");
+}
+
+TEST_F(InputTest, LongInputCrossesSeveralReadBlocks) {
+  std::string text, expected_last;
+  for (int i = 0; i < 500; ++i) text += "line number " + std::to_string(i) + "\n";
+  Feed(text);
+  for (int i = 0; i < 500; ++i) ASSERT_EQ(Line(), "line number " + std::to_string(i));
+  EXPECT_EQ(Line(), "<-1>");
+}
+
+TEST_F(InputTest, NoWaitTakesOnlyBufferedLines) {
+  std::strcpy(PendingInput, "one\ntw");
+  char out[kPendingInputSize];
+  EXPECT_EQ(ReadInputLine(0, out), 1);
+  EXPECT_STREQ(out, "one");
+  // Standard input of the test is not a terminal and protocol mode is off: no polling, no line.
+  EXPECT_EQ(InputPending(), 0);
+  EXPECT_EQ(ReadInputLine(0, out), 0);
+  EXPECT_STREQ(PendingInput, "tw");
+}
+
+TEST_F(InputTest, InputCommandSwitchesStreamsAndExitComesBack) {
+  char name[] = "/tmp/tolvak-input-XXXXXX";
+  int fd = mkstemp(name);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, "from file\n", 10), 10);
+  close(fd);
+  testing::internal::CaptureStdout();
+  SetCommandLine("input");
+  EXPECT_EQ(ExecuteOption(nullptr), kDone);
+  SetCommandLine((std::string("input=") + name).c_str());
+  EXPECT_EQ(ExecuteOption(nullptr), kDone);
+  EXPECT_FALSE(InputIsStandard());
+  EXPECT_EQ(Line(), "from file");
+  std::strcpy(PendingInput, "left over\n");
+  SetCommandLine("exit");
+  EXPECT_EQ(ExecuteOption(nullptr), kDone);
+  EXPECT_TRUE(InputIsStandard());
+  EXPECT_STREQ(PendingInput, "");
+  SetCommandLine("input /no/such/file");
+  EXPECT_EQ(ExecuteOption(nullptr), kDone);
+  EXPECT_TRUE(InputIsStandard());
+  Thinking = 1;
+  SetCommandLine((std::string("input ") + name).c_str());
+  EXPECT_EQ(ExecuteOption(nullptr), kRefused);
+  Thinking = 0;
+  AnalyzeModeActive = 1;
+  SetCommandLine("exit");
+  EXPECT_EQ(ExecuteOption(nullptr), kNoCommand);
+  AnalyzeModeActive = 0;
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out, "usage:  input <filename>\n\nfile does not exist.\n");
+  unlink(name);
+}
+
+}  // namespace
+}  // namespace tolvak
