@@ -5,13 +5,14 @@
 
 #include "board/game_state.h"
 #include "epd/glue.h"
+#include "platform/process.h"
+// Headers that declare the row handlers, one per room.
 #include "evaluate/evaluate.h"
 #include "evaluate/personality.h"
 #include "main/evtest.h"
 #include "main/input.h"
 #include "main/position_commands.h"
 #include "main/startup.h"
-#include "platform/process.h"
 #include "search/transref.h"
 
 namespace tolvak {

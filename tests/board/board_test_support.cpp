@@ -1,4 +1,6 @@
 #include "board_test_support.h"
+#include "board_positions.h"
+#include <fstream>
 
 #include <algorithm>
 #include <cctype>
@@ -92,6 +94,19 @@ std::vector<std::string> LegalMoveTexts(SearchBlock* block, int ply, int wtm) {
   }
   std::sort(legal.begin(), legal.end());
   return legal;
+}
+
+std::vector<std::string> PerftFens() {
+  std::vector<std::string> fens;
+  for (const char* file : {"perft/perftsuite.epd", "perft/perft.epd"}) {
+    std::ifstream in(SharedDataPath(file));
+    std::string line;
+    while (std::getline(in, line)) {
+      auto semicolon = line.find(';');
+      if (semicolon != std::string::npos) fens.push_back(line.substr(0, semicolon));
+    }
+  }
+  return fens;
 }
 
 std::string SharedDataPath(const std::string& relative) { return std::string(TOLVAK_SHARED_DATA) + "/" + relative; }

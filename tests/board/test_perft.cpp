@@ -5,7 +5,7 @@
 
 #include <cstring>
 #include <fstream>
-#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,34 +35,46 @@ struct PerftCase {
 
 void PrintTo(const PerftCase& c, std::ostream* os) { *os << c.fen << " depth " << c.depth; }
 
+// The "Dn count" pairs after the first ';' of a suite line.
+std::vector<std::pair<int, std::uint64_t>> DepthCounts(const std::string& rest) {
+  std::vector<std::pair<int, std::uint64_t>> counts;
+  std::string text = rest;
+  for (char& c : text)
+    if (c == ';') c = ' ';
+  std::istringstream in(text);
+  std::string word;
+  while (in >> word) {
+    if (word.size() < 2 || word[0] != 'D') continue;
+    std::uint64_t count = 0;
+    if (in >> count) counts.push_back({std::stoi(word.substr(1)), count});
+  }
+  return counts;
+}
+
 std::vector<PerftCase> LoadSuite(const std::string& file, const std::string& tag) {
   std::vector<PerftCase> cases;
   std::ifstream in(testing::SharedDataPath("perft/" + file));
   std::string line;
-  const std::regex depth_re(R"(D(\d+)\s+(\d+))");
   int number = 0;
   while (std::getline(in, line)) {
     ++number;
     auto semicolon = line.find(';');
     if (semicolon == std::string::npos) continue;
     PerftCase c{tag + "_line" + std::to_string(number), line.substr(0, semicolon), 0, 0};
-    for (std::sregex_iterator it(line.begin() + semicolon, line.end(), depth_re), end; it != end; ++it) {
-      int depth = std::stoi((*it)[1]);
-      std::uint64_t count = std::stoull((*it)[2]);
+    auto counts = DepthCounts(line.substr(semicolon));
+    for (auto [depth, count] : counts) {
       if (count <= kLeafCap && depth > c.depth) {
         c.depth = depth;
         c.expected = count;
       }
     }
-    // A position whose smallest published count is above the cap still gets its shallowest one.
-    if (c.depth == 0) {
-      auto it = std::sregex_iterator(line.begin() + semicolon, line.end(), depth_re);
-      if (it == std::sregex_iterator()) continue;
-      c.depth = std::stoi((*it)[1]);
-      c.expected = std::stoull((*it)[2]);
-      if (c.expected > 10 * kLeafCap) continue;
+    // A position whose smallest published count is above the cap still gets its shallowest one, when
+    // that is not far above.
+    if (c.depth == 0 && !counts.empty() && counts.front().second <= 10 * kLeafCap) {
+      c.depth = counts.front().first;
+      c.expected = counts.front().second;
     }
-    cases.push_back(c);
+    if (c.depth > 0) cases.push_back(c);
   }
   return cases;
 }

@@ -1,0 +1,353 @@
+// The generators: their fixed order, the exact quiet-check subset, evasions against the legal moves, the
+// agreement of MoveIsPseudoLegal with what the generators produce, and the bounds of every list.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "board/attacks.h"
+#include "board/board.h"
+#include "board/tables.h"
+#include "board_positions.h"
+#include "board_test_support.h"
+
+namespace tolvak {
+namespace {
+
+using testing::LoadFen;
+using testing::MoveText;
+using testing::MoveTexts;
+using testing::NewBlock;
+using Texts = std::vector<std::string>;
+
+enum Generator { kCaptures, kNonCaptures, kQuietChecks, kEvasions };
+
+Texts Generated(SearchBlock* block, int ply, int wtm, Generator g) {
+  Move list[kMaxMovesPerPosition];
+  Move* end = list;
+  switch (g) {
+    case kCaptures: end = GenerateCaptures(block, ply, wtm, list); break;
+    case kNonCaptures: end = GenerateNonCaptures(block, ply, wtm, list); break;
+    case kQuietChecks: end = GenerateQuietChecks(block, ply, wtm, list); break;
+    case kEvasions: end = GenerateEvasions(block, ply, wtm, list); break;
+  }
+  return MoveTexts(list, end);
+}
+
+Texts Split(const std::string& words) {
+  Texts texts;
+  std::string word;
+  for (char c : words + " ") {
+    if (c == ' ') {
+      if (!word.empty()) texts.push_back(word);
+      word.clear();
+    } else {
+      word += c;
+    }
+  }
+  return texts;
+}
+
+struct OrderCase {
+  const char* what;
+  const char* fen;
+  Generator generator;
+  const char* moves;  // in the order written
+};
+
+const OrderCase kOrderCases[] = {
+    {"initial position, white", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", kNonCaptures,
+     "g1h3 g1f3 b1c3 b1a3 h2h4 g2g4 f2f4 e2e4 d2d4 c2c4 b2b4 a2a4 h2h3 g2g3 f2f3 e2e3 d2d3 c2c3 b2b3 a2a3"},
+    {"initial position, black", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq -", kNonCaptures,
+     "b8a6 b8c6 g8f6 g8h6 a7a5 b7b5 c7c5 d7d5 e7e5 f7f5 g7g5 h7h5 a7a6 b7b6 c7c6 d7d6 e7e6 f7f6 g7g6 h7h6"},
+    {"initial position has no captures", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", kCaptures, ""},
+    {"queen promotions: push first, then toward the a-file, then the h-file", "n1n4k/1P6/8/8/8/8/8/K7 w - -",
+     kCaptures, "b7b8q b7a8q b7c8q"},
+    {"under-promotions", "n1n4k/1P6/8/8/8/8/8/K7 w - -", kNonCaptures,
+     "a1b2 a1a2 a1b1 b7b8r b7b8b b7b8n b7a8r b7a8b b7a8n b7c8r b7c8b b7c8n"},
+    {"black promotions walk the pushes lowest first too", "k7/8/8/8/8/3K4/p5pp/5N2 b - -", kCaptures,
+     "a2a1q g2g1q h2h1q g2f1q"},
+    {"capture order: knights, bishops, rooks, queens, king, pawns toward a then h",
+     "4k3/8/8/1p1r1p2/p1n1p3/2NP3B/4n3/R2QK3 w - -", kCaptures,
+     "c3d5 c3b5 c3e4 c3a4 c3e2 h3f5 a1a4 d1a4 d1e2 e1e2 d3c4 d3e4"},
+    {"en passant from both sides, captured pawn marked", "4k3/8/8/3PpP2/8/8/8/4K3 w - e6", kCaptures,
+     "f5e6 d5e6"},
+    {"castling first, O-O then O-O-O, with b1 attacked", "r3k2r/8/8/8/4b3/8/8/R3K2R w KQkq -", kNonCaptures,
+     "e1g1 e1c1 h1h7 h1h6 h1h5 h1h4 h1h3 h1h2 h1g1 h1f1 a1a7 a1a6 a1a5 a1a4 a1a3 a1a2 a1d1 a1c1 a1b1 "
+     "e1f2 e1e2 e1d2 e1f1 e1d1"},
+    {"black castling", "r3k2r/8/8/8/8/8/8/4K3 b kq -", kNonCaptures,
+     "e8g8 e8c8 a8a1 a8a2 a8a3 a8a4 a8a5 a8a6 a8a7 a8b8 a8c8 a8d8 h8h1 h8h2 h8h3 h8h4 h8h5 h8h6 h8h7 h8f8 h8g8 "
+     "e8d7 e8e7 e8f7 e8d8 e8f8"},
+    {"direct checks, then discoveries along a diagonal and along a file", "7k/8/5N2/8/3B3B/8/8/KR2R2R w - -",
+     kQuietChecks, "e1e8 b1b8 f6g8 f6e8 f6h7 f6d7 f6h5 f6d5 f6g4 f6e4 h4g5 h4g3 h4f2"},
+    {"double check: king moves only", "4k3/8/8/8/8/5n2/8/r3K3 w - -", kEvasions, "e1f2 e1e2"},
+    {"en passant answers the pawn that gave check", "4k3/8/8/3pP3/4K3/8/8/8 w - d6", kEvasions,
+     "e4f5 e4d5 e4f4 e4d4 e4f3 e4e3 e4d3 e5d6"},
+    {"no step back along the checking diagonal", "4k3/8/8/8/3q4/8/5K2/8 w - -", kEvasions,
+     "f2g3 f2f3 f2g2 f2e2 f2f1 f2e1"},
+    {"pinned men do not interpose; promotions queen first", "K6r/1N1P4/8/8/4b3/8/6R1/7k w - -", kEvasions,
+     "a8a7 g2g8 d7d8q d7d8r d7d8b d7d8n"},
+};
+
+TEST(MoveOrder, FixedOrderOfEveryGenerator) {
+  auto block = NewBlock();
+  for (const OrderCase& c : kOrderCases) {
+    int wtm = LoadFen(block.get(), c.fen);
+    EXPECT_EQ(Generated(block.get(), 1, wtm, c.generator), Split(c.moves)) << c.what << ": " << c.fen;
+  }
+}
+
+TEST(MoveOrder, EnPassantMoveWordsCarryAPawnCaptureAndEmptyListsReturnTheirArgument) {
+  auto block = NewBlock();
+  int wtm = LoadFen(block.get(), "4k3/8/8/3PpP2/8/8/8/4K3 w - e6");
+  Move list[kMaxMovesPerPosition];
+  Move* end = GenerateCaptures(block.get(), 1, wtm, list);
+  ASSERT_EQ(end - list, 2);
+  EXPECT_EQ(list[0], MoveWord(37, 44, kPawn, kPawn));
+  wtm = LoadFen(block.get(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+  EXPECT_EQ(GenerateCaptures(block.get(), 1, wtm, list), list);
+}
+
+TEST(Castling, NotThroughAttackNorOccupiedSquaresNorWithoutTheRight) {
+  struct Case {
+    const char* fen;
+    bool king_side, queen_side;
+  } cases[] = {
+      {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", true, true},
+      {"r3k2r/8/8/8/8/8/8/R3K2R w - -", false, false},
+      {"r3k2r/8/8/8/8/8/8/R3K2R w K -", true, false},
+      {"r3k2r/8/8/8/8/8/8/R3K2R w Q -", false, true},
+      {"r3k2r/8/8/8/8/8/8/R3KB1R w KQ -", false, true},   // f1 occupied
+      {"r3k2r/8/8/8/8/8/8/RN2K2R w KQ -", true, false},   // b1 occupied
+      {"r3k2r/8/8/8/8/8/2n5/R3K2R w KQ -", false, false},  // the king's square attacked
+      {"r3k2r/8/8/8/8/8/8/R3K2R w KQ -", true, true},
+      {"4kr2/8/8/8/8/8/8/R3K2R w KQ -", false, true},     // f1 attacked
+      {"2r1k3/8/8/8/8/8/8/R3K2R w KQ -", true, false},    // c1 attacked
+      {"1r2k3/8/8/8/8/8/8/R3K2R w KQ -", true, true},     // only b1 attacked
+      {"4k3/8/8/8/8/8/8/R3K1nR w KQ -", false, true},     // g1 occupied by a black knight
+  };
+  auto block = NewBlock();
+  for (const Case& c : cases) {
+    int wtm = LoadFen(block.get(), c.fen);
+    Texts moves = Generated(block.get(), 1, wtm, kNonCaptures);
+    EXPECT_EQ(std::count(moves.begin(), moves.end(), "e1g1") == 1, c.king_side) << c.fen;
+    EXPECT_EQ(std::count(moves.begin(), moves.end(), "e1c1") == 1, c.queen_side) << c.fen;
+  }
+  // A side that castled inside the search (negative value) has no rights.
+  int wtm = LoadFen(block.get(), "r3k2r/8/8/8/8/8/8/R3K2R w KQkq -");
+  block->position_state[1].castle[kWhite] = -3;
+  Texts moves = Generated(block.get(), 1, wtm, kNonCaptures);
+  EXPECT_EQ(std::count(moves.begin(), moves.end(), "e1g1"), 0);
+}
+
+// ---- Quiet checks against a brute-force reference of the defined subset ----
+
+int Sign(int wtm) { return wtm ? 1 : -1; }
+
+// Does the own bishop/queen (diagonal) or rook/queen (straight) line to k open when `from` is vacated
+// and `to` filled?
+bool Discovers(const Position& p, int wtm, int k, int from, int to, bool diagonal) {
+  Bitboard sliders = p.piece_boards[wtm][kQueen] | p.piece_boards[wtm][diagonal ? kBishop : kRook];
+  Bitboard after = (Occupied(p) & ~SquareBit(from)) | SquareBit(to);
+  for (Bitboard s = sliders; s; s &= s - 1) {
+    int b = std::countr_zero(s);
+    int d = LineDirection[k][b];
+    bool is_diagonal = d == 7 || d == -7 || d == 9 || d == -9;
+    if (d == 0 || is_diagonal != diagonal) continue;
+    if ((SquaresBetween[k][b] & SquareBit(from)) && !(SquaresBetween[k][b] & after)) return true;
+  }
+  return false;
+}
+
+// Moved man attacks k after the move?
+bool DirectCheck(const Position& p, int wtm, Move m, int k) {
+  Bitboard after = (Occupied(p) & ~SquareBit(From(m))) | SquareBit(To(m));
+  int to = To(m);
+  switch (Piece(m)) {
+    case kPawn: return Promote(m) == 0 && (PawnAttacks[wtm][to] & SquareBit(k));
+    case kKnight: return KnightAttacks[to] & SquareBit(k);
+    case kBishop: return BishopAttacks(to, after) & SquareBit(k);
+    case kRook: return RookAttacks(to, after) & SquareBit(k);
+    case kQueen: return QueenAttacks(to, after) & SquareBit(k);
+    default: return false;
+  }
+}
+
+Texts QuietCheckReference(SearchBlock* block, int ply, int wtm) {
+  const Position& p = block->pos;
+  int k = p.king_square[wtm ^ 1];
+  Move list[kMaxMovesPerPosition];
+  Move* end = GenerateCaptures(block, ply, wtm, list);
+  end = GenerateNonCaptures(block, ply, wtm, end);
+  Texts reference;
+  for (Move* mp = list; mp < end; ++mp) {
+    Move m = *mp;
+    if (Captured(m) || Piece(m) == kKing) continue;
+    int from = From(m), to = To(m);
+    if (Piece(m) == kPawn && (to - from == 16 || from - to == 16)) continue;
+    bool direct = DirectCheck(p, wtm, m, k);
+    bool pawn_on_king_rank = Rank(from) == Rank(k);
+    bool diagonal_mover = Piece(m) == kKnight || Piece(m) == kRook || Piece(m) == kPawn;
+    bool straight_mover = Piece(m) == kKnight || Piece(m) == kBishop || (Piece(m) == kPawn && pawn_on_king_rank);
+    bool discovered = (diagonal_mover && Discovers(p, wtm, k, from, to, true)) ||
+                      (straight_mover && Discovers(p, wtm, k, from, to, false));
+    if (Piece(m) == kPawn && Promote(m) && !(discovered && Promote(m) == kQueen)) continue;
+    // A pawn push that checks both ways is written twice: once as a direct check, once as a discovery.
+    if (direct) reference.push_back(MoveText(m));
+    if (discovered && (!direct || Piece(m) == kPawn)) reference.push_back(MoveText(m));
+  }
+  std::sort(reference.begin(), reference.end());
+  (void)Sign;
+  return reference;
+}
+
+TEST(QuietChecks, EqualTheBruteForceSubsetOverSuitePositionsAndChildren) {
+  auto block = NewBlock();
+  int positions = 0, with_checks = 0;
+  testing::ForEachPosition(block.get(), false, [&](SearchBlock* b, int ply, int wtm) {
+    Texts generated = Generated(b, ply, wtm, kQuietChecks);
+    std::sort(generated.begin(), generated.end());
+    Texts reference = QuietCheckReference(b, ply, wtm);
+    ++positions;
+    if (!generated.empty()) ++with_checks;
+    ASSERT_EQ(generated, reference) << "position " << positions;
+  });
+  EXPECT_GT(with_checks, 1000);
+}
+
+// ---- Evasions ----
+
+TEST(Evasions, TheLegalOnesAreExactlyTheLegalMoves) {
+  auto block = NewBlock();
+  int in_check = 0;
+  testing::ForEachPosition(block.get(), true, [&](SearchBlock* b, int ply, int wtm) {
+    if (!Attacks(b->pos, b->pos.king_square[wtm], wtm ^ 1)) return;
+    ++in_check;
+    Move list[kMaxMovesPerPosition];
+    Move* end = GenerateEvasions(b, ply, wtm, list);
+    Texts legal_evasions;
+    for (Move* m = list; m < end; ++m) {
+      ASSERT_EQ(MoveIsPseudoLegal(b, ply, wtm, *m), 1) << MoveText(*m);
+      MakeMove(b, ply, *m, wtm);
+      bool legal = !Attacks(b->pos, b->pos.king_square[wtm], wtm ^ 1);
+      UnmakeMove(b, ply, *m, wtm);
+      if (legal)
+        legal_evasions.push_back(MoveText(*m));
+      else  // only an en passant capture can slip through the pin tests
+        ASSERT_TRUE(Piece(*m) == kPawn && Captured(*m) == kPawn && b->pos.board[To(*m)] == 0) << MoveText(*m);
+    }
+    std::sort(legal_evasions.begin(), legal_evasions.end());
+    ASSERT_EQ(legal_evasions, testing::LegalMoveTexts(b, ply, wtm));
+  });
+  EXPECT_GT(in_check, 2000);
+}
+
+// ---- MoveIsPseudoLegal agrees with the generators ----
+
+TEST(MoveIsPseudoLegal, AcceptsExactlyWhatTheGeneratorsProduce) {
+  auto block = NewBlock();
+  for (const std::string& fen : testing::PerftFens()) {
+    int wtm = LoadFen(block.get(), fen);
+    // Candidate words: every move generated in the position and in its children, for both sides.
+    std::set<Move> words;
+    std::vector<std::pair<Move, int>> children;
+    Move list[kMaxMovesPerPosition];
+    for (int side = 0; side < 2; ++side) {
+      Move* end = GenerateNonCaptures(block.get(), 1, side, GenerateCaptures(block.get(), 1, side, list));
+      words.insert(list, end);
+      if (side == wtm)
+        for (Move* m = list; m < end; ++m) children.push_back({*m, side});
+    }
+    for (auto [m, side] : children) {
+      MakeMove(block.get(), 1, m, side);
+      Move* end = GenerateNonCaptures(block.get(), 2, side ^ 1, GenerateCaptures(block.get(), 2, side ^ 1, list));
+      words.insert(list, end);
+      UnmakeMove(block.get(), 1, m, side);
+    }
+    auto check = [&](int ply, int side) {
+      Move* end = GenerateNonCaptures(block.get(), ply, side, GenerateCaptures(block.get(), ply, side, list));
+      std::set<Move> generated(list, end);
+      int ep = block->position_state[ply].enpassant;
+      for (Move w : words) {
+        // Known leniency: a pawn capture onto the en passant square is accepted whatever its captured kind.
+        if (Piece(w) == kPawn && ep && To(w) == ep && Captured(w) != 0) continue;
+        bool king_capture = Captured(w) == kKing;
+        ASSERT_EQ(MoveIsPseudoLegal(block.get(), ply, side, w) == 1, generated.count(w) == 1 && !king_capture)
+            << fen << " side " << side << " " << MoveText(w) << " captured " << Captured(w);
+      }
+    };
+    check(1, wtm);
+    for (auto [m, side] : children) {
+      MakeMove(block.get(), 1, m, side);
+      if (!Attacks(block->pos, block->pos.king_square[side], side ^ 1)) check(2, side ^ 1);
+      UnmakeMove(block.get(), 1, m, side);
+    }
+  }
+}
+
+TEST(MoveIsPseudoLegal, StatedCases) {
+  auto block = NewBlock();
+  int wtm = LoadFen(block.get(), "4k3/8/8/3Pp3/8/8/8/R3K2R w KQ e6");
+  EXPECT_EQ(MoveIsPseudoLegal(block.get(), 1, wtm, MoveWord(35, 44, kPawn, kPawn)), 1);  // d5xe6 e.p.
+  EXPECT_EQ(MoveIsPseudoLegal(block.get(), 1, wtm, MoveWord(35, 42, kPawn, kPawn)), 0);  // d5xc6: empty
+  EXPECT_EQ(MoveIsPseudoLegal(block.get(), 1, wtm, MoveWord(35, 43, kPawn)), 1);         // d5-d6
+  EXPECT_EQ(MoveIsPseudoLegal(block.get(), 1, wtm, MoveWord(35, 27, kPawn)), 0);         // backwards
+  EXPECT_EQ(MoveIsPseudoLegal(block.get(), 1, wtm, MoveWord(4, 6, kKing)), 1);
+  EXPECT_EQ(MoveIsPseudoLegal(block.get(), 1, wtm, MoveWord(4, 2, kKing)), 1);
+  EXPECT_EQ(MoveIsPseudoLegal(block.get(), 1, wtm, MoveWord(0, 56, kRook)), 1);          // a1-a8 clear file
+  EXPECT_EQ(MoveIsPseudoLegal(block.get(), 1, wtm, MoveWord(0, 56, kRook, kRook)), 0);   // wrong captured
+  EXPECT_EQ(MoveIsPseudoLegal(block.get(), 1, wtm, MoveWord(7, 4, kRook)), 0);           // own king in the way
+  EXPECT_EQ(MoveIsPseudoLegal(block.get(), 1, wtm, MoveWord(4, 12, kQueen)), 0);         // not a queen there
+  // A capture of a king is refused.
+  wtm = LoadFen(block.get(), "4k3/8/8/8/8/8/8/R3K3 w - -");
+  block->pos.board[56] = -kKing;
+  RebuildBitboards(block.get());
+  EXPECT_EQ(MoveIsPseudoLegal(block.get(), 1, wtm, MoveWord(0, 56, kRook, kKing)), 0);
+}
+
+// ---- Bounds of the lists ----
+
+// The mend of the move lists: a position that set-up accepts with 224 legal moves; every local list holds
+// kMaxMovesPerPosition moves, so the legality test finds even the last one.
+TEST(MoveLists, APositionWithMoreThan220LegalMovesFitsEveryList) {
+  auto block = NewBlock();
+  int wtm = LoadFen(block.get(), "R4Q2/1K1Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNB2R1 w - -");
+  EXPECT_EQ(testing::LegalMoveTexts(block.get(), 1, wtm).size(), 224u);
+  Move list[kMaxMovesPerPosition];
+  Move* end = GenerateNonCaptures(block.get(), 1, wtm, GenerateCaptures(block.get(), 1, wtm, list));
+  ASSERT_GT(end - list, 220);
+  EXPECT_EQ(MoveIsLegal(block.get(), 1, wtm, end[-1]), 1);
+}
+
+// The mend of the search's move list: a generator that starts near its end stops there, whatever the
+// position holds.
+TEST(MoveLists, GeneratorsNeverWritePastTheBlocksMoveList) {
+  auto block = NewBlock();
+  int wtm = LoadFen(block.get(), "R4Q2/1K1Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNB2R1 w - -");
+  const std::int32_t canary = 0x5A5A5A5A;
+  for (int g = 0; g < 4; ++g) {
+    for (int room : {0, 1, 7, 100}) {
+      block->sort_value[0] = canary;  // the field right after move_list
+      Move* start = MoveListLimit(block.get()) - room;
+      Move* end = start;
+      switch (g) {
+        case 0: end = GenerateCaptures(block.get(), 1, wtm, start); break;
+        case 1: end = GenerateNonCaptures(block.get(), 1, wtm, start); break;
+        case 2: end = GenerateQuietChecks(block.get(), 1, wtm, start); break;
+        case 3: end = GenerateEvasions(block.get(), 1, wtm, start); break;
+      }
+      EXPECT_LE(end, MoveListLimit(block.get())) << g << " " << room;
+      EXPECT_EQ(block->sort_value[0], canary) << g << " " << room;
+    }
+  }
+  // With room to spare the same call writes everything.
+  Move* end = GenerateNonCaptures(block.get(), 1, wtm, block->move_list);
+  EXPECT_GT(end - block->move_list, 200);
+}
+
+}  // namespace
+}  // namespace tolvak

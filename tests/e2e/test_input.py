@@ -1,0 +1,106 @@
+"""Input: line splitting, incomplete lines, "input" files, over-long lines, the command loop."""
+
+import re
+import time
+import unittest
+
+from tolvak_driver import Tolvak, run_lines
+
+
+class InputTest(unittest.TestCase):
+    def test_cr_lf_lines_and_log_echo(self):
+        with Tolvak() as t:
+            t.start()
+            t.send_raw("foo\r\nbar\n")
+            t.expect(re.escape("Illegal move: foo\n"))
+            t.expect(re.escape("Illegal move: bar\n"))
+            code, _ = t.close()
+            self.assertEqual(code, 0)
+            # The carriage return became a blank; the log echoes every line with the prompt.
+            self.assertIn("White(1): foo \nIllegal move: foo\nWhite(1): bar\nIllegal move: bar\n", t.log_text())
+
+    def test_incomplete_last_line_is_never_run(self):
+        with Tolvak() as t:
+            t.start()
+            t.send_raw("abc\nxyz")
+            t.expect("Illegal move: abc")
+            code, out = t.close()
+        self.assertEqual(code, 0)
+        self.assertNotIn("xyz", out)
+
+    def test_input_file_then_back_to_standard_input(self):
+        with Tolvak() as t:
+            t.write_file("cmds.txt", "qqq1\n# comment\nexit\nnever run\n")
+            t.start()
+            t.send("input cmds.txt")
+            t.expect("Illegal move: qqq1\n")
+            t.send("qqq2")
+            t.expect("Illegal move: qqq2\n")
+            code, out = t.close()
+        self.assertEqual(code, 0)
+        self.assertNotIn("never run", out)
+
+    def test_end_of_input_file_without_exit_ends_the_program(self):
+        with Tolvak() as t:
+            t.write_file("cmds.txt", "qqq3\nlast line without newline")
+            t.start()
+            t.send("input cmds.txt")
+            # Standard input stays open: the file's end alone ends the program.
+            code, out = t.wait()
+        self.assertEqual(code, 0)
+        self.assertIn("Illegal move: qqq3\n", out)
+        self.assertNotIn("last line", out)
+
+    def test_missing_input_file_and_usage(self):
+        code, out = run_lines(["input", "input no-such-file", "after"])
+        self.assertIn("usage:  input <filename>\n", out)
+        self.assertIn("file does not exist.\n", out)
+        self.assertIn("Illegal move: after\n", out)
+
+    def test_exit_at_the_console_only_drops_pending_input(self):
+        code, out = run_lines(["exit", "dropped", "dropped too"])
+        self.assertEqual(code, 0)
+        self.assertNotIn("dropped", out)
+        with Tolvak() as t:
+            t.start()
+            t.send("exit")
+            t.expect(r"White\(1\): \nWhite\(1\): ")
+            t.send("kept")
+            t.expect("Illegal move: kept\n")
+            t.close()
+
+    def test_over_long_line_without_newline_does_not_end_the_program(self):
+        with Tolvak() as t:
+            t.start()
+            t.send_raw("y" * 5000)
+            # A full buffer is cut and taken as a line (the first word is cut at 127 characters).
+            t.expect("Illegal move: " + "y" * 127 + "\n")
+            t.send_raw("\nstill here\n")
+            t.expect("Illegal move: " + "y" * 127 + "\n")
+            t.expect("Illegal move: still\n")
+            code, _ = t.close()
+        self.assertEqual(code, 0)
+
+
+class CommandTest(unittest.TestCase):
+    def test_rows_not_built_and_shortest_forms(self):
+        code, out = run_lines(["w hello", "whit", "has 1m", "sd 5", "bl", "ed", "st 5", "s"])
+        self.assertEqual(code, 0)
+        for keyword in ("whisper", "white", "hash", "sd", "st", "smpgroup"):
+            self.assertIn('command "%s" is not available yet\n' % keyword, out)
+        self.assertIn("Illegal move: bl\n", out)
+        self.assertIn("Illegal move: ed\n", out)
+
+    def test_comments_blank_lines_and_shell_escape(self):
+        code, out = run_lines(["# a comment", "", "   ", "!echo shell-escape-ran"])
+        self.assertEqual(code, 0)
+        self.assertIn("shell-escape-ran\n", out)
+        self.assertNotIn("Illegal move", out)
+
+    def test_position_line_without_setboard_reaches_its_hook(self):
+        code, out = run_lines(["rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", "savepos"])
+        self.assertIn("setboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -\n", out)
+
+
+if __name__ == "__main__":
+    unittest.main()
