@@ -8,6 +8,7 @@
 #include "platform/process.h"
 // Headers that declare the row handlers, one per room.
 #include "main/input.h"
+#include "main/perft.h"
 #include "main/startup.h"
 
 namespace tolvak {
@@ -101,8 +102,8 @@ constexpr KeywordRow kKeywordRows[] = {
     { 80, "logpath",     kPrefix,           CommandPath},
     { 81, "bookpath",    kPrefix,           CommandPath},
     { 82, "tbpath",      kPrefix,           CommandPath},
-    { 83, "perf",        kPrefix,           CommandNotAvailable},
-    { 84, "perft",       kPrefix,           CommandNotAvailable},
+    { 83, "perf",        kPrefix,           CommandPerf},
+    { 84, "perft",       kPrefix,           CommandPerft},
     { 85, "pgn",         kPrefix,           CommandNotAvailable},
     { 86, "ping",        kExact,            CommandNotAvailable},
     { 87, "playother",   kExact,            CommandNotAvailable},
