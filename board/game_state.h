@@ -50,5 +50,11 @@ inline char BookPath[kPathSize] = ".";
 inline char LogPath[kPathSize] = ".";
 inline char TablebasePath[kPathSize] = "./TB";
 inline char RcPath[kPathSize] = ".";
+inline int LastMateScore = 0;   // last search value whose magnitude was above 32468
+inline int MovesOutOfBook = 0;  // the program's moves since its last book move
+// The opponent's legal moves while the program ponders (illegal pseudo-moves set to 0); typed moves
+// are matched against it because the block's position is then already one move further.
+inline Move PonderMoveList[kMaxMovesPerPosition];
+inline int PonderMoveCount = 0;
 
 }  // namespace tolvak

@@ -9,6 +9,7 @@
 // Headers that declare the row handlers, one per room.
 #include "main/input.h"
 #include "main/perft.h"
+#include "main/position_commands.h"
 #include "main/startup.h"
 
 namespace tolvak {
@@ -62,8 +63,8 @@ constexpr KeywordRow kKeywordRows[] = {
     { 40, "evtest",      kPrefix,           CommandNotAvailable},
     { 41, "exit",        kPrefix,           CommandExit},
     { 42, "flag",        kExact,            CommandNotAvailable},
-    { 43, "flip",        kPrefix,           CommandNotAvailable},
-    { 44, "flop",        kPrefix,           CommandNotAvailable},
+    { 43, "flip",        kPrefix,           CommandFlip},
+    { 44, "flop",        kPrefix,           CommandFlop},
     { 45, "force",       kPrefix,           CommandNotAvailable},
     { 46, "go",          kPrefix,           CommandNotAvailable},
     { 47, "move",        kPrefix,           CommandNotAvailable},
@@ -97,7 +98,7 @@ constexpr KeywordRow kKeywordRows[] = {
     { 75, "noise",       kPrefix,           CommandNotAvailable},
     { 76, "operator",    kPrefix,           CommandNotAvailable},
     { 77, "otime",       kPrefix,           CommandNotAvailable},
-    { 78, "output",      kPrefix,           CommandNotAvailable},
+    { 78, "output",      kPrefix,           CommandOutput},
     { 79, "personality", kPrefix,           CommandNotAvailable},
     { 80, "logpath",     kPrefix,           CommandPath},
     { 81, "bookpath",    kPrefix,           CommandPath},
@@ -121,11 +122,11 @@ constexpr KeywordRow kKeywordRows[] = {
     { 99, "resign",      kPrefix,           CommandNotAvailable},
     {100, "result",      kPrefix,           CommandNotAvailable},
     {101, "savegame",    kPrefix,           CommandNotAvailable},
-    {102, "savepos",     kPrefix,           CommandNotAvailable},
+    {102, "savepos",     kPrefix,           CommandSavepos},
     {103, "scale",       kExact,            CommandNotAvailable},
     {104, "search",      kPrefix,           CommandNotAvailable},
     {105, "settc",       kPrefix,           CommandNotAvailable},
-    {106, "setboard",    kPrefix,           CommandNotAvailable},
+    {106, "setboard",    kPrefix,           CommandSetboard},
     {  0, "",            kBareFen,          CommandFenLine},
     {107, "score",       kPrefix,           CommandNotAvailable},
     {108, "sd",          kPrefix,           CommandNotAvailable},
@@ -248,9 +249,7 @@ int CommandNotAvailable(SearchBlock*) {
 }
 
 int CommandFenLine(SearchBlock* block) {
-  if (Thinking || Pondering) return kRefused;
-  // Set-up from FEN fields is not here yet.
-  return CommandNotAvailable(block);
+  return SetUpFromBareFenLine(block);
 }
 
 }  // namespace tolvak

@@ -8,7 +8,7 @@
 #include "board/board.h"
 #include "board/game_state.h"
 #include "board/output.h"
-#include "board/setup_minimal.h"
+#include "board/setup.h"
 #include "board/tables.h"
 #include "epd/glue.h"
 #include "main/command_loop.h"

@@ -98,8 +98,8 @@ class CommandTest(unittest.TestCase):
         self.assertNotIn("Illegal move", out)
 
     def test_position_line_without_setboard_reaches_its_hook(self):
-        code, out = run_lines(["rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"])
-        self.assertIn('command "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR" is not available yet', out)
+        code, out = run_lines(["rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", "savepos"])
+        self.assertIn("setboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -\n", out)
 
 
 if __name__ == "__main__":

@@ -287,11 +287,11 @@ TEST_F(ExecuteOptionTest, RowsNotBuiltSayTheirKeyword) {
   EXPECT_EQ(out, "command \"whisper\" is not available yet\n");
   EXPECT_EQ(Run("book.bin create games.pgn 20", &out), kDone);
   EXPECT_EQ(out, "command \"create\" is not available yet\n");
-  EXPECT_EQ(Run("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", &out), kDone);
-  EXPECT_EQ(out, "command \"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR\" is not available yet\n");
-  EXPECT_EQ(CommandArgCount, 6);
+  // A bare position line is split into its six words and refused while a search runs (what it sets up
+  // is the set-up tests' business).
   Thinking = 1;
   EXPECT_EQ(Run("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", &out), kRefused);
+  EXPECT_EQ(CommandArgCount, 6);
 }
 
 TEST_F(ExecuteOptionTest, SlashesSplitOnlyShortLines) {
@@ -299,6 +299,7 @@ TEST_F(ExecuteOptionTest, SlashesSplitOnlyShortLines) {
   EXPECT_EQ(CommandArgCount, 4);
   EXPECT_STREQ(CommandArgs[2], "out");
   EXPECT_STREQ(CommandArgs[3], "tail.txt");
+  Thinking = 1;  // refused before it changes the position, so only the split is seen
   Run("setboard 8/8/8/8/8/8/8/K6k w");
   EXPECT_EQ(CommandArgCount, 3);
   EXPECT_STREQ(CommandArgs[1], "8/8/8/8/8/8/8/K6k");
