@@ -71,7 +71,8 @@ int MoveIsLegal(SearchBlock* block, int ply, int wtm, Move move) {
   if (move == 0) return 0;
   constexpr int kScratch = 65;
   block->position_state[kScratch] = block->position_state[ply];
-  Move list[kMaxMovesPerPosition];
+  // Room for two bounded generator runs, whatever the position holds.
+  Move list[2 * kMaxMovesPerPosition];
   Move* end = GenerateCaptures(block, kScratch, wtm, list);
   end = GenerateNonCaptures(block, kScratch, wtm, end);
   for (Move* m = list; m < end; ++m) {
@@ -85,7 +86,8 @@ int MoveIsLegal(SearchBlock* block, int ply, int wtm, Move move) {
 
 int MateOrStalemate(int wtm) {
   SearchBlock* root = SearchBlocks[0];
-  Move list[kMaxMovesPerPosition];
+  // Room for two bounded generator runs, whatever the position holds.
+  Move list[2 * kMaxMovesPerPosition];
   Move* end = GenerateCaptures(root, 1, wtm, list);
   end = GenerateNonCaptures(root, 1, wtm, end);
   bool any_legal = false;

@@ -1,6 +1,9 @@
 #include "board/make_move.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "board/board.h"
 
@@ -20,11 +23,35 @@ int DropOldestRepetitions(SearchBlock* block, int side) {
   return kept;
 }
 
+#if defined(TOLVAK_DEBUG_CHECKS)
+namespace {
+// Debug builds: the incremental position must equal a rebuild from its board and the ply's state (a
+// side that castled inside the search holds no rights).
+void CheckIncrementalState(const SearchBlock* block, int ply, Move move, const char* where) {
+  static thread_local SearchBlock* scratch = static_cast<SearchBlock*>(::operator new(sizeof(SearchBlock)));
+  std::memcpy(&scratch->pos, &block->pos, sizeof(Position));
+  PositionState state = block->position_state[ply];
+  for (auto& castle : state.castle)
+    if (castle < 0) castle = 0;
+  scratch->position_state[0] = state;
+  RebuildBitboards(scratch);
+  if (std::memcmp(&scratch->pos, &block->pos, sizeof(Position)) != 0) {
+    std::fprintf(stderr, "%s of move %06x at ply %d left the position inconsistent\n", where,
+                 static_cast<unsigned>(move), ply);
+    std::abort();
+  }
+}
+}  // namespace
+#endif
+
 void MakeMove(SearchBlock* block, int ply, Move move, int wtm) {
   if (wtm)
     MakeMoveFor<1>(block, ply, move);
   else
     MakeMoveFor<0>(block, ply, move);
+#if defined(TOLVAK_DEBUG_CHECKS)
+  CheckIncrementalState(block, ply + 1, move, "MakeMove");
+#endif
 }
 
 void UnmakeMove(SearchBlock* block, int ply, Move move, int wtm) {
@@ -32,6 +59,9 @@ void UnmakeMove(SearchBlock* block, int ply, Move move, int wtm) {
     UnmakeMoveFor<1>(block, ply, move);
   else
     UnmakeMoveFor<0>(block, ply, move);
+#if defined(TOLVAK_DEBUG_CHECKS)
+  CheckIncrementalState(block, ply, move, "UnmakeMove");
+#endif
 }
 
 void MakeGameMove(SearchBlock* block, Move move, int wtm) {

@@ -2,6 +2,9 @@
 // UnmakeMove (board.h) dispatch here; hot loops call these templates directly.
 #pragma once
 
+#include <bit>
+#include <cstring>
+
 #include "board/random.h"
 #include "board/search_block.h"
 #include "board/tables.h"
@@ -12,8 +15,10 @@ namespace tolvak {
 // the fifty-move window and cannot repeat); returns the new number of entries.
 int DropOldestRepetitions(SearchBlock* block, int side);
 
+static_assert(std::endian::native == std::endian::little, "the per-ply state is handled as a little-endian word");
+
 template <int wtm>
-inline void MakeMoveFor(SearchBlock* block, int ply, Move move) {
+[[gnu::always_inline]] inline void MakeMoveFor(SearchBlock* block, int ply, Move move) {
   constexpr int opp = wtm ^ 1;
   constexpr int kQueenCorner = wtm ? 0 : 56;
   constexpr int kKingCorner = wtm ? 7 : 63;
@@ -26,16 +31,21 @@ inline void MakeMoveFor(SearchBlock* block, int ply, Move move) {
   block->rep_list[wtm][rep] = p.hash_key;
   block->rep_index[wtm] = rep + 1;
 
-  PositionState& state = block->position_state[ply + 1];
-  state = block->position_state[ply];
+  // The state is read and written as one 32-bit word (enpassant, castle[0], castle[1], rule_50_moves in
+  // byte order): byte-wise stores followed by a whole-word load would stall the store forwarding.
+  std::uint32_t word;
+  std::memcpy(&word, &block->position_state[ply], sizeof word);
+  int enpassant = static_cast<int>(word & 0xFF);
+  int castle_own = static_cast<std::int8_t>(word >> (8 + 8 * wtm));
+  int castle_opp = static_cast<std::int8_t>(word >> (8 + 8 * opp));
+  int rule_50_moves = static_cast<int>(word >> 24) + 1;
   block->save_hash_key[ply] = p.hash_key;
   block->save_pawn_hash_key[ply] = p.pawn_hash_key;
   std::uint64_t key = p.hash_key;
-  if (state.enpassant) {
-    key ^= EnPassantRandom[state.enpassant];
-    state.enpassant = 0;
+  if (enpassant) {
+    key ^= EnPassantRandom[enpassant];
+    enpassant = 0;
   }
-  state.rule_50_moves++;
 
   const int from = From(move), to = To(move), piece = Piece(move);
   int captured = Captured(move);
@@ -52,7 +62,7 @@ inline void MakeMoveFor(SearchBlock* block, int ply, Move move) {
   switch (piece) {
     case kPawn:
       p.pawn_hash_key ^= PieceRandom[wtm][kPawn][from] ^ PieceRandom[wtm][kPawn][to];
-      state.rule_50_moves = 0;
+      rule_50_moves = 0;
       if (captured == kPawn && was_on_to == 0) {
         const int victim = to + kBehind;
         const Bitboard bit = SquareBit(victim);
@@ -83,29 +93,29 @@ inline void MakeMoveFor(SearchBlock* block, int ply, Move move) {
           p.majors[wtm] += promote == kQueen ? 2 : 1;
       } else if (to - from == 16 || from - to == 16) {
         if (EnPassantNeighbours[to] & p.piece_boards[opp][kPawn]) {
-          state.enpassant = static_cast<std::uint8_t>(to + kBehind);
+          enpassant = to + kBehind;
           key ^= EnPassantRandom[to + kBehind];
         }
       }
       break;
     case kRook:
-      if (state.castle[wtm] > 0) {
-        if (from == kQueenCorner && (state.castle[wtm] & 2)) {
-          state.castle[wtm] &= 1;
+      if (castle_own > 0) {
+        if (from == kQueenCorner && (castle_own & 2)) {
+          castle_own &= 1;
           key ^= CastleRandom[1][wtm];
-        } else if (from == kKingCorner && (state.castle[wtm] & 1)) {
-          state.castle[wtm] &= 2;
+        } else if (from == kKingCorner && (castle_own & 1)) {
+          castle_own &= 2;
           key ^= CastleRandom[0][wtm];
         }
       }
       break;
     case kKing:
       p.king_square[wtm] = to;
-      if (state.castle[wtm] > 0) {
-        if (state.castle[wtm] & 2) key ^= CastleRandom[1][wtm];
-        if (state.castle[wtm] & 1) key ^= CastleRandom[0][wtm];
+      if (castle_own > 0) {
+        if (castle_own & 2) key ^= CastleRandom[1][wtm];
+        if (castle_own & 1) key ^= CastleRandom[0][wtm];
         if (to - from == 2 || from - to == 2) {
-          state.castle[wtm] = static_cast<std::int8_t>(-ply);
+          castle_own = -ply;
           const int rook_from = to > from ? kKingCorner : kQueenCorner;
           const int rook_to = to > from ? kKingCorner - 2 : kQueenCorner + 3;
           const Bitboard rook_bits = SquareBit(rook_from) | SquareBit(rook_to);
@@ -115,7 +125,7 @@ inline void MakeMoveFor(SearchBlock* block, int ply, Move move) {
           p.board[rook_from] = 0;
           p.board[rook_to] = static_cast<std::int8_t>(PieceCodes[wtm][kRook]);
         } else {
-          state.castle[wtm] = 0;
+          castle_own = 0;
         }
       }
       break;
@@ -124,7 +134,7 @@ inline void MakeMoveFor(SearchBlock* block, int ply, Move move) {
   }
 
   if (captured) {
-    state.rule_50_moves = 0;
+    rule_50_moves = 0;
     p.TotalAllPieces--;
     key ^= PieceRandom[opp][captured][to];
     p.piece_boards[opp][captured] ^= SquareBit(to);
@@ -142,14 +152,14 @@ inline void MakeMoveFor(SearchBlock* block, int ply, Move move) {
         break;
       case kRook:
         p.piece_count[opp][0] -= MaterialUnits[kRook];
-        if (state.castle[opp] > 0) {
+        if (castle_opp > 0) {
           constexpr int kOppQueenCorner = opp ? 0 : 56;
           constexpr int kOppKingCorner = opp ? 7 : 63;
-          if (to == kOppQueenCorner && (state.castle[opp] & 2)) {
-            state.castle[opp] &= 1;
+          if (to == kOppQueenCorner && (castle_opp & 2)) {
+            castle_opp &= 1;
             key ^= CastleRandom[1][opp];
-          } else if (to == kOppKingCorner && (state.castle[opp] & 1)) {
-            state.castle[opp] &= 2;
+          } else if (to == kOppKingCorner && (castle_opp & 1)) {
+            castle_opp &= 2;
             key ^= CastleRandom[0][opp];
           }
         }
@@ -165,10 +175,14 @@ inline void MakeMoveFor(SearchBlock* block, int ply, Move move) {
     }
   }
   p.hash_key = key;
+  word = static_cast<std::uint32_t>(enpassant) | (static_cast<std::uint32_t>(castle_own & 0xFF) << (8 + 8 * wtm)) |
+         (static_cast<std::uint32_t>(castle_opp & 0xFF) << (8 + 8 * opp)) |
+         (static_cast<std::uint32_t>(rule_50_moves & 0xFF) << 24);
+  std::memcpy(&block->position_state[ply + 1], &word, sizeof word);
 }
 
 template <int wtm>
-inline void UnmakeMoveFor(SearchBlock* block, int ply, Move move) {
+[[gnu::always_inline]] inline void UnmakeMoveFor(SearchBlock* block, int ply, Move move) {
   constexpr int opp = wtm ^ 1;
   constexpr int kQueenCorner = wtm ? 0 : 56;
   constexpr int kKingCorner = wtm ? 7 : 63;

@@ -11,6 +11,7 @@
 #include "evaluate/personality.h"
 #include "main/evtest.h"
 #include "main/input.h"
+#include "main/perft.h"
 #include "main/position_commands.h"
 #include "main/startup.h"
 #include "search/transref.h"
@@ -106,8 +107,8 @@ constexpr KeywordRow kKeywordRows[] = {
     { 80, "logpath",     kPrefix,           CommandPath},
     { 81, "bookpath",    kPrefix,           CommandPath},
     { 82, "tbpath",      kPrefix,           CommandPath},
-    { 83, "perf",        kPrefix,           CommandNotAvailable},
-    { 84, "perft",       kPrefix,           CommandNotAvailable},
+    { 83, "perf",        kPrefix,           CommandPerf},
+    { 84, "perft",       kPrefix,           CommandPerft},
     { 85, "pgn",         kPrefix,           CommandNotAvailable},
     { 86, "ping",        kExact,            CommandNotAvailable},
     { 87, "playother",   kExact,            CommandNotAvailable},

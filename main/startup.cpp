@@ -5,9 +5,11 @@
 #include <cstring>
 #include <new>
 
+#include "board/board.h"
 #include "board/game_state.h"
 #include "board/output.h"
 #include "board/setup.h"
+#include "board/tables.h"
 #include "epd/glue.h"
 #include "evaluate/evaluate.h"
 #include "main/command_loop.h"
@@ -137,10 +139,13 @@ int ProgramMain(int argc, char** argv) {
 void StartupInitialize() {
   SearchBlock* root = SearchBlocks[0];
   for (std::size_t i = 1; i < std::size(SearchBlocks); ++i) SearchBlocks[i] = nullptr;
-  // Board tables go here, in this order: masks, magic tables, parallel-search locks, attack tables, pawn
-  // masks.
+  InitializeMasks();
+  InitializeMagicTables();
+  // The parallel-search locks are reset here once the parallel search exists.
+  InitializeAttackTables();
+  InitializePawnMasks();
   SetInitialPosition(root);
-  // The repetition lists and killers are cleared here once make/unmake exists.
+  ClearRepetitionLists();
   // Files opened from here on are read and written byte for byte: nothing to switch on this system.
   EGInit();
   root->move_list_end[1] = root->move_list_end[2] = root->move_list;

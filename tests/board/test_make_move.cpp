@@ -69,9 +69,11 @@ TEST(MakeMove, CastlingRightsAndTheCastledMark) {
   UnmakeMove(b, 3, MoveWord(4, 6, kKing), kWhite);
   EXPECT_EQ(b->pos.board[7], kRook);
   // A rook leaving a corner whose right is gone changes nothing more.
-  b->position_state[1].castle[kWhite] = 1;
+  LoadFen(b, "r3k2r/8/8/8/8/8/8/R3K2R w Kkq -");
+  key = b->pos.hash_key;
   MakeMove(b, 1, MoveWord(0, 8, kRook), kWhite);
   EXPECT_EQ(b->position_state[2].castle[kWhite], 1);
+  EXPECT_EQ(b->pos.hash_key, key ^ PieceRandom[1][4][0] ^ PieceRandom[1][4][8]);
   UnmakeMove(b, 1, MoveWord(0, 8, kRook), kWhite);
 }
 
