@@ -153,7 +153,8 @@ void StartupInitialize() {
   OpenLogPair();
   // Then, as they arrive: the transposition and pawn hash tables, the main thread's search blocks (the
   // main thread counts itself as started), clearing the hash tables, the king-safety table.
-  AllocateHashTables();  // both tables at their default sizes, cleared
+  AllocateHashTables();
+  ClearHashTables();
   BuildKingSafetyTable();
 }
 
