@@ -73,7 +73,11 @@ void EvalSymmetryTest(const char* filename) {
     Print(4095, "wtm=%d  score=%d  %d (flop)  %d (flip)  %d (flop)\n", WhiteToMove, s[0], s[1], s[2], s[3]);
   }
   std::fclose(file);
-  if (!InputIsStandard()) std::fclose(InputStream);
+  // Standard input is the command source again: an input file that ran the test ends here.
+  if (!InputIsStandard()) {
+    std::fclose(InputStream);
+    ClearPendingInput();
+  }
   InputStream = nullptr;
 }
 

@@ -106,6 +106,19 @@ class EvtestTest(unittest.TestCase):
             self.assertEqual(code, 0)
             self.assertNotIn("FEN = ", out)
 
+    # Like the other tools that read a file of positions, evtest makes standard input the source again,
+    # so an input file that runs it ends there.
+    def test_ends_an_input_file(self):
+        with Tolvak() as t:
+            t.write_file("one.epd", "4k3/8/8/8/8/8/8/4K3 w - -\n")
+            t.write_file("cmds", "evtest one.epd\nhash 2m\n")
+            t.start()
+            t.send("input cmds")
+            t.send("hash 4m")
+            t.expect(r"hash table memory =    4M bytes\.\n")
+            code, out = t.close()
+            self.assertNotIn("2M bytes", out)
+
     def test_usage_and_missing_file(self):
         code, out = run_lines(["evtest", "evtest nothing.epd"])
         self.assertIn("usage:  evtest <filename>\n", out)
