@@ -7,7 +7,8 @@ namespace tolvak {
 
 // Each generator appends to list and returns the end of what it wrote. The order of the moves is fixed
 // (it decides every tie of the move ordering). A list inside a block's move_list is never written past
-// the end of move_list.
+// the end of move_list; any other list gets at most kMaxMovesPerPosition moves from the pointer given (a
+// position that set-up accepts has at most 350 pseudo-legal moves in all).
 Move* GenerateCaptures(SearchBlock* block, int ply, int wtm, Move* list);
 Move* GenerateNonCaptures(SearchBlock* block, int ply, int wtm, Move* list);
 Move* GenerateQuietChecks(SearchBlock* block, int ply, int wtm, Move* list);
