@@ -228,9 +228,13 @@ TEST_F(PersonalityTest, ReadOnlyFileIsLoaded) {
   chmod(Path("ro.tpf").c_str(), 0444);
   // As root any file opens for writing; act as an ordinary user for the load.
   const bool root = geteuid() == 0;
-  if (root) ASSERT_EQ(seteuid(65534), 0);
+  if (root) {
+    ASSERT_EQ(seteuid(65534), 0);
+  }
   Run("personality load " + Path("ro"));
-  if (root) ASSERT_EQ(seteuid(0), 0);
+  if (root) {
+    ASSERT_EQ(seteuid(0), 0);
+  }
   EXPECT_EQ(PawnCanPromote, 503);
 }
 
