@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "board/game_state.h"
+#include "board/random.h"
 #include "eval_test_support.h"
 #include "evaluate/evaluate.h"
 #include "evaluate/personality.h"
@@ -196,6 +197,44 @@ TEST_F(EvaluateTest, ReducedSkillHalvesAndBlurs) {
     EXPECT_GE(s, black_full * 50 / 100);
     EXPECT_LE(s, black_full * 50 / 100 + 49);
   }
+}
+
+// The piece and king terms run only while the blend of the other terms lies within 125 + phase of the
+// window. Knights a8/h1 and the pawn e2 give phase 6; by hand: mg 105 - 39 + 26 = 92 (material, the
+// isolated e2, the passer with its outside bonus), eg 108 - 43 + 66 = 131, so the interim score is
+// (92 x 6 + 131 x 56) / 62 = 127 and the window test is alpha < 258, beta > -4. The knights cancel
+// (-19 - 12 each); the kings add 40 (e4) + 20 (e8) to the endgame: (92 x 6 + 191 x 56) / 62 = 181.
+TEST_F(EvaluateTest, PieceTermsOnlyNearTheWindow) {
+  auto e = LoadEval("n3k3/8/8/8/4K3/8/4P3/7N w - -");
+  struct Case {
+    int alpha, beta, score;
+  } cases[] = {{257, 99999, 181}, {258, 99999, 127}, {-99999, -3, 181}, {-99999, -4, 127}};
+  for (const Case& c : cases)
+    EXPECT_EQ(EvaluatePosition(e.block.get(), 0, 1, c.alpha, c.beta), c.score) << c.alpha << " " << c.beta;
+}
+
+// The book's random choices share the generator, so the blur must draw exactly one number per
+// evaluation below skill 100 and none at 100. The generator's outputs follow o[n] = o[n-55] + o[n-24],
+// so 55 draws predict the next ones.
+TEST_F(EvaluateTest, BlurDrawsOneRandomNumberOnlyBelowFullSkill) {
+  auto e = LoadEval("r1bqk2r/ppp2ppp/2n2n2/3pp3/1b1PP3/2N2N2/PPP2PPP/R1BQKB1R w KQkq -");
+  SearchBlock* b = e.block.get();
+  std::uint32_t o[58];
+  for (int n = 0; n < 55; ++n) o[n] = Random32();
+  for (int n = 55; n < 58; ++n) o[n] = o[n - 55] + o[n - 24];
+  std::uint64_t words[10];
+  for (int i = 0; i < 10; ++i) words[i] = SkillDelayWords[i];
+  const int full = WhiteScore(b, 1);
+  WhiteScore(b, 0);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(SkillDelayWords[i], words[i]);  // no busy work either
+  EXPECT_EQ(Random32(), o[55]);
+  SkillLevel = 50;
+  // 50% of the score plus ((r x 5000) >> 32) / 100 from White's point of view.
+  EXPECT_EQ(WhiteScore(b, 1), full * 50 / 100 + static_cast<int>(((std::uint64_t{o[56]} * 5000) >> 32) / 100));
+  EXPECT_EQ(Random32(), o[57]);
+  bool worked = false;
+  for (int i = 0; i < 10; ++i) worked |= SkillDelayWords[i] != words[i];
+  EXPECT_TRUE(worked);
 }
 
 TEST_F(EvaluateTest, PhaseBlend) {
