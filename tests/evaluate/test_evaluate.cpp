@@ -134,6 +134,17 @@ TEST_F(EvaluateTest, CanWinRules) {
   EXPECT_EQ(SideCanWinRookPawns(near.block.get(), kWhite, 1, kBlack), 1);
 }
 
+// The can-win flags with pawns on the board: bishop and a-pawn against the king on a8. By hand: material
+// 425 + 5 / 8 + 88 (minors +1); the isolated a2 -27 / -31; the passer 6 + 20 / 6 + 60 (outside); the
+// bishop on c1 or f1 -8 + 5 (its table and its mobility); the kings cancel. Phase 3:
+// (514 x 3 + 553 x 59) / 62 = 551. The dark bishop does not cover a8 and neither side can win: 551 / 4.
+TEST_F(EvaluateTest, RookPawnWithTheWrongBishop) {
+  auto dark = LoadEval("k7/8/8/8/8/8/P7/2B1K3 w - -");
+  EXPECT_EQ(EvaluatePosition(dark.block.get(), 0, 1, -99999, 99999), 137);
+  auto light = LoadEval("k7/8/8/8/8/8/P7/4KB2 w - -");
+  EXPECT_EQ(EvaluatePosition(light.block.get(), 0, 1, -99999, 99999), 551);
+}
+
 TEST_F(EvaluateTest, OppositeBishops) {
   struct Case {
     const char* fen;
