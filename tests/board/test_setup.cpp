@@ -133,6 +133,9 @@ const FenCase kFenCases[] = {
      REJECTED("4k3/8/8/8/8/8/8/4K3")},
     {"ep on the wrong rank", "4k3/8/8/8/8/8/8/4K3 w - e4", kStandard,
      "enpassant status is bad (must be on 3rd/6th rank only.\n", REJECTED("4k3/8/8/8/8/8/8/4K3")},
+    // a1 is square 0, which also stands for "no square": it is still a square on the wrong rank.
+    {"ep on a1", "4k3/8/8/8/8/8/8/4K3 w - a1", kStandard,
+     "enpassant status is bad (must be on 3rd/6th rank only.\n", REJECTED("4k3/8/8/8/8/8/8/4K3")},
     {"two fields only", "4k3/8/8/8/8/8/8/4K3 b", "4k3/8/8/8/8/8/8/4K3 b  - -", "", ""},
     {"clocks ignored", "4k3/8/8/8/8/8/8/4K3 w - - 37 60", "4k3/8/8/8/8/8/8/4K3 w  - -", "", ""},
 };
