@@ -1,5 +1,5 @@
-// Default weights of the slider mobility tables. The personality table owns these terms; until it is
-// there the tables are built from these defaults (they are read once, when the tables are built).
+// Weights of the slider mobility tables. They are personality terms, read once when the tables are
+// built at start-up (before any personality file), so later sets change nothing in play.
 #pragma once
 
 namespace tolvak {
@@ -14,9 +14,18 @@ inline constexpr int kDefaultRookMobilityCurve[48] = {
     1,   2,   3,   4,   5,   6,   7,  8,  9,  10, 11, 12, 13, 14, 15, 16,
     17,  18,  19,  20,  21,  22,  23, 24, 25, 26, 27, 28, 29, 30, 31, 32};
 
-// What the table builders read; the personality table will point these at its own rows.
-inline const int* BishopMobilityWeights = kDefaultBishopMobilityWeights;
-inline const int* RookMobilityWeights = kDefaultRookMobilityWeights;
-inline const int* RookMobilityCurve = kDefaultRookMobilityCurve;
+// The personality rows "bishop mobility/square table" (64) and "rook mobility/square table" (73) hold
+// these values; the rook curve is kept beside them.
+inline int BishopMobilityTerm[4] = {1, 2, 3, 4};
+inline int RookMobilityTerm[4] = {1, 2, 3, 4};
+inline int RookMobilityCurveTerm[48] = {
+    -27, -23, -21, -19, -15, -10, -9, -8, -7, -6, -5, -4, -3, -2, -1, 0,
+    1,   2,   3,   4,   5,   6,   7,  8,  9,  10, 11, 12, 13, 14, 15, 16,
+    17,  18,  19,  20,  21,  22,  23, 24, 25, 26, 27, 28, 29, 30, 31, 32};
+
+// What the table builders read: the personality rows themselves.
+inline const int* BishopMobilityWeights = BishopMobilityTerm;
+inline const int* RookMobilityWeights = RookMobilityTerm;
+inline const int* RookMobilityCurve = RookMobilityCurveTerm;
 
 }  // namespace tolvak

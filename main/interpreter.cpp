@@ -7,10 +7,14 @@
 #include "epd/glue.h"
 #include "platform/process.h"
 // Headers that declare the row handlers, one per room.
+#include "evaluate/evaluate.h"
+#include "evaluate/personality.h"
+#include "main/evtest.h"
 #include "main/input.h"
 #include "main/perft.h"
 #include "main/position_commands.h"
 #include "main/startup.h"
+#include "search/transref.h"
 
 namespace tolvak {
 
@@ -60,7 +64,7 @@ constexpr KeywordRow kKeywordRows[] = {
     { 37, "end",         kPrefix,           CommandNotAvailable},
     { 38, "quit",        kPrefix,           CommandNotAvailable},
     { 39, "eot",         kPrefix,           CommandNotAvailable},
-    { 40, "evtest",      kPrefix,           CommandNotAvailable},
+    { 40, "evtest",      kPrefix,           CommandEvtest},
     { 41, "exit",        kPrefix,           CommandExit},
     { 42, "flag",        kExact,            CommandNotAvailable},
     { 43, "flip",        kPrefix,           CommandFlip},
@@ -70,8 +74,8 @@ constexpr KeywordRow kKeywordRows[] = {
     { 47, "move",        kPrefix,           CommandNotAvailable},
     { 48, "history",     kPrefix,           CommandNotAvailable},
     { 49, "hard",        kPrefix,           CommandNotAvailable},
-    { 50, "hash",        kPrefix,           CommandNotAvailable},
-    { 51, "hashp",       kPrefix,           CommandNotAvailable},
+    { 50, "hash",        kPrefix,           CommandHash},
+    { 51, "hashp",       kPrefix,           CommandHashp},
     { 52, "help",        kPrefix,           CommandNotAvailable},
     { 53, "hint",        kExact,            CommandNotAvailable},
     { 54, "input",       kPrefix,           CommandInput},
@@ -90,7 +94,7 @@ constexpr KeywordRow kKeywordRows[] = {
     { 67, "smpnice",     kPrefix,           CommandNotAvailable},
     { 68, "smproot",     kPrefix,           CommandNotAvailable},
     { 69, "smpsn",       kPrefix,           CommandNotAvailable},
-    { 70, "memory",      kPrefix,           CommandNotAvailable},
+    { 70, "memory",      kPrefix,           CommandMemory},
     { 71, "mn",          kPrefix,           CommandNotAvailable},
     { 72, "mode",        kPrefix,           CommandNotAvailable},
     { 73, "name",        kPrefix,           CommandNotAvailable},
@@ -99,7 +103,7 @@ constexpr KeywordRow kKeywordRows[] = {
     { 76, "operator",    kPrefix,           CommandNotAvailable},
     { 77, "otime",       kPrefix,           CommandNotAvailable},
     { 78, "output",      kPrefix,           CommandOutput},
-    { 79, "personality", kPrefix,           CommandNotAvailable},
+    { 79, "personality", kPrefix,           CommandPersonality},
     { 80, "logpath",     kPrefix,           CommandPath},
     { 81, "bookpath",    kPrefix,           CommandPath},
     { 82, "tbpath",      kPrefix,           CommandPath},
@@ -128,7 +132,7 @@ constexpr KeywordRow kKeywordRows[] = {
     {105, "settc",       kPrefix,           CommandNotAvailable},
     {106, "setboard",    kPrefix,           CommandSetboard},
     {  0, "",            kBareFen,          CommandFenLine},
-    {107, "score",       kPrefix,           CommandNotAvailable},
+    {107, "score",       kPrefix,           CommandScore},
     {108, "sd",          kPrefix,           CommandNotAvailable},
     {109, "show",        kPrefix,           CommandNotAvailable},
     {110, "skill",       kPrefix,           CommandNotAvailable},

@@ -11,10 +11,12 @@
 #include "board/setup.h"
 #include "board/tables.h"
 #include "epd/glue.h"
+#include "evaluate/evaluate.h"
 #include "main/command_loop.h"
 #include "main/input.h"
 #include "main/interpreter.h"
 #include "platform/process.h"
+#include "search/transref.h"
 
 namespace tolvak {
 
@@ -151,6 +153,9 @@ void StartupInitialize() {
   OpenLogPair();
   // Then, as they arrive: the transposition and pawn hash tables, the main thread's search blocks (the
   // main thread counts itself as started), clearing the hash tables, the king-safety table.
+  AllocateHashTables();
+  ClearHashTables();
+  BuildKingSafetyTable();
 }
 
 int NextLogFileNumber() {

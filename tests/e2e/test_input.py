@@ -87,9 +87,9 @@ class InputTest(unittest.TestCase):
 
 class CommandTest(unittest.TestCase):
     def test_rows_not_built_and_shortest_forms(self):
-        code, out = run_lines(["w hello", "whit", "has 1m", "sd 5", "bl", "ed", "st 5", "s"])
+        code, out = run_lines(["w hello", "whit", "ha", "sd 5", "bl", "ed", "st 5", "s"])
         self.assertEqual(code, 0)
-        for keyword in ("whisper", "white", "hash", "sd", "st", "smpgroup"):
+        for keyword in ("whisper", "white", "hard", "sd", "st", "smpgroup"):
             self.assertIn('command "%s" is not available yet\n' % keyword, out)
         self.assertIn("Illegal move: bl\n", out)
         self.assertIn("Illegal move: ed\n", out)

@@ -1,0 +1,878 @@
+#include "evaluate/evaluate.h"
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cstdlib>
+
+#include "board/game_state.h"
+#include "board/random.h"
+#include "board/tables.h"
+#include "evaluate/pawn_hash.h"
+#include "evaluate/personality.h"
+#include "search/search_state.h"
+
+namespace tolvak {
+
+namespace {
+
+// clang-format off
+// [majors difference + 4][minors difference + 4], White minus Black.
+constexpr int ImbalanceTable[9][9] = {
+    {-126, -126, -126, -126, -126, -126, -126, -126,  -42},
+    {-126, -126, -126, -126, -126, -126, -126,  -42,   42},
+    {-126, -126, -126, -126, -126, -126,  -42,   42,   84},
+    {-126, -126, -126, -126, -104,  -42,   42,   84,  126},
+    {-126, -126, -126,  -88,    0,   88,  126,  126,  126},
+    {-126,  -84,  -42,   42,  104,  126,  126,  126,  126},
+    { -84,  -42,   42,  126,  126,  126,  126,  126,  126},
+    { -42,   42,  126,  126,  126,  126,  126,  126,  126},
+    {  42,  126,  126,  126,  126,  126,  126,  126,  126}};
+
+// By the number of pawns on the board.
+constexpr int BishopVsKnightBonus[17] = {0, 40, 40, 35, 30, 24, 16, 12, 10, 8, 7, 6, 5, 4, 3, 2, 1};
+
+// Grids below: rank 8 first, files a to h.
+constexpr int kMatingEdgeGrid[64] = {
+    200, 180, 160, 140, 140, 160, 180, 200,
+    180, 160, 140, 120, 120, 140, 160, 180,
+    160, 140, 120, 100, 100, 120, 140, 160,
+    140, 120, 100, 100, 100, 100, 120, 140,
+    140, 120, 100, 100, 100, 100, 120, 140,
+    160, 140, 120, 100, 100, 120, 140, 160,
+    180, 160, 140, 120, 120, 140, 160, 180,
+    200, 180, 160, 140, 140, 160, 180, 200};
+constexpr int kBishopKnightLightGrid[64] = {
+    99, 90, 80, 70, 60, 50, 40, 30,
+    90, 80, 70, 60, 50, 40, 30, 40,
+    80, 70, 60, 50, 40, 30, 40, 50,
+    70, 60, 50, 40, 30, 40, 50, 60,
+    60, 50, 40, 30, 40, 50, 60, 70,
+    50, 40, 30, 40, 50, 60, 70, 80,
+    40, 30, 40, 50, 60, 70, 80, 90,
+    30, 40, 50, 60, 70, 80, 90, 99};
+// Built-in bishop outposts for White; -1 marks the squares where a bishop can be trapped.
+constexpr int kBishopOutpostGrid[64] = {
+     0, 0, 0, 0, 0, 0, 0,  0,
+    -1, 0, 0, 0, 0, 0, 0, -1,
+     0, 0, 1, 1, 1, 1, 0,  0,
+     0, 1, 3, 3, 3, 3, 1,  0,
+     0, 3, 5, 5, 5, 5, 3,  0,
+     0, 1, 2, 2, 2, 2, 1,  0,
+     0, 0, 0, 0, 0, 0, 0,  0,
+     0, 0, 0, 0, 0, 0, 0,  0};
+// clang-format on
+
+struct SquareTables {
+  int mating_edge[64];
+  std::int8_t bn_light[64];
+  std::int8_t bn_dark[64];
+  int bishop_outpost[2][64];
+};
+
+constexpr SquareTables MakeSquareTables() {
+  SquareTables t{};
+  for (int s = 0; s < 64; ++s) {
+    int grid = (7 - Rank(s)) * 8 + File(s);
+    int mirrored = (7 - Rank(s)) * 8 + (7 - File(s));
+    t.mating_edge[s] = kMatingEdgeGrid[grid];
+    t.bn_light[s] = static_cast<std::int8_t>(kBishopKnightLightGrid[grid]);
+    t.bn_dark[s] = static_cast<std::int8_t>(kBishopKnightLightGrid[mirrored]);
+    t.bishop_outpost[kWhite][s] = kBishopOutpostGrid[grid];
+    t.bishop_outpost[kBlack][s] = kBishopOutpostGrid[((7 - Rank(s ^ 56)) * 8) + File(s)];
+  }
+  return t;
+}
+constexpr SquareTables kSquareTables = MakeSquareTables();
+constexpr const auto& MatingEdgeBonus = kSquareTables.mating_edge;
+constexpr const auto& BishopKnightMateLight = kSquareTables.bn_light;
+constexpr const auto& BishopKnightMateDark = kSquareTables.bn_dark;
+constexpr const auto& BishopOutpost = kSquareTables.bishop_outpost;
+
+constexpr int SkillDelayRounds[10] = {40000, 20000, 10000, 4000, 2000, 800, 400, 200, 100, 0};
+// [bishop on a dark square][colour]: the file whose promotion square the bishop covers.
+constexpr int RightBishopFile[2][2] = {{7, 0}, {0, 7}};
+
+// [phase][colour][rank]
+constexpr int CandidatePawnBonus[2][2][8] = {{{0, 0, 36, 16, 8, 4, 4, 0}, {0, 4, 4, 8, 16, 36, 0, 0}},
+                                             {{0, 0, 48, 32, 16, 9, 9, 0}, {0, 9, 9, 16, 32, 48, 0, 0}}};
+// [colour of the sheltered king][rank of the nearest enemy pawn]
+constexpr int PawnStormPenalty[2][8] = {{0, 0, 0, 1, 2, 3, 0, 0}, {0, 0, 3, 2, 1, 0, 0, 0}};
+// By relative rank.
+constexpr int PassedRankScale[8] = {0, 3, 3, 15, 35, 60, 100, 0};
+constexpr int PassedKingWeight[8] = {0, 0, 0, 2, 7, 19, 31, 0};
+
+// Files of each wing of the shelter counts: f-h, d-f, c-e, a-c.
+constexpr int kWingFirstFile[4] = {5, 3, 2, 0};
+
+inline int KingDistance(int a, int b) {
+  int fd = std::abs(File(a) - File(b));
+  int rd = std::abs(Rank(a) - Rank(b));
+  return fd > rd ? fd : rd;
+}
+
+inline Bitboard Pawns(const Position& p, int c) { return p.piece_boards[c][kPawn]; }
+inline Bitboard Occupied(const Position& p) { return p.piece_boards[kBlack][0] | p.piece_boards[kWhite][0]; }
+
+// Most advanced pawn of colour c in the set.
+inline int MostAdvanced(Bitboard pawns, int c) { return c ? MostSignificantBit(pawns) : LeastSignificantBit(pawns); }
+
+void SkillDelay(int rounds) {
+  std::uint64_t w[10];
+  for (int i = 0; i < 10; ++i) w[i] = RelaxedLoad(SkillDelayWords[i]);
+  for (int r = 0; r < rounds; ++r)
+    for (int i = 0; i < 10; ++i) w[i] = w[i] * w[(i + 1) % 10] + 1;
+  for (int i = 0; i < 10; ++i) RelaxedStore(SkillDelayWords[i], w[i]);
+}
+
+// Reduced strength: scale toward zero and add a blur from White's point of view.
+inline int SkillBlur(int score) {
+  if (SkillLevel >= 100) return score;
+  std::uint64_t r = Random32();
+  int blur = static_cast<int>(((r * static_cast<std::uint64_t>(10000 - 100 * SkillLevel)) >> 32) / 100);
+  return score * SkillLevel / 100 + blur;
+}
+
+bool PawnsOnlyOnRookFiles(Bitboard pawns) { return (pawns & ~FilesAandHMask) == 0; }
+
+}  // namespace
+
+// ---------------------------------------------------------------- material and mating drive
+
+void EvaluateMaterial(SearchBlock* block, int wtm) {
+  const Position& p = block->pos;
+  int mg = p.material + (wtm ? WtmBonus[0] : -WtmBonus[0]);
+  int eg = p.material + (wtm ? WtmBonus[1] : -WtmBonus[1]);
+  int majors = p.majors[kWhite] - p.majors[kBlack] + 4;
+  int minors = p.minors[kWhite] - p.minors[kBlack] + 4;
+  majors = majors < 0 ? 0 : majors > 8 ? 8 : majors;
+  minors = minors < 0 ? 0 : minors > 8 ? 8 : minors;
+  int m = ImbalanceTable[majors][minors];
+  mg += m;
+  eg += m;
+  if (p.piece_count[kWhite][kBishop] > 1) {
+    mg += 38;
+    eg += 56;
+  }
+  if (p.piece_count[kBlack][kBishop] > 1) {
+    mg -= 38;
+    eg -= 56;
+  }
+  Bitboard pawns = Pawns(p, kWhite) | Pawns(p, kBlack);
+  if (m == 0 && p.majors[kWhite] == 0 && p.minors[kWhite] == 1 && (pawns & FilesAtoCMask) &&
+      (pawns & FilesFtoHMask)) {
+    int b = BishopVsKnightBonus[p.piece_count[kWhite][kPawn] + p.piece_count[kBlack][kPawn]];
+    if (p.piece_count[kWhite][kBishop]) {
+      mg += b;
+      eg += b;
+    }
+    if (p.piece_count[kBlack][kBishop]) {
+      mg -= b;
+      eg -= b;
+    }
+  }
+  block->score_mg += mg;
+  block->score_eg += eg;
+}
+
+void EvaluateMate(SearchBlock* block, int winner) {
+  const Position& p = block->pos;
+  int loser = winner ^ 1;
+  int loser_king = p.king_square[loser];
+  int v;
+  if (p.piece_count[loser][0] == 0 && p.minors[winner] == 2 && p.piece_count[winner][kBishop] == 1) {
+    int bishop = LeastSignificantBit(p.piece_boards[winner][kBishop]);
+    v = SquareColor[bishop] ? BishopKnightMateDark[loser_king] : BishopKnightMateLight[loser_king];
+  } else {
+    int d = KingDistance(p.king_square[kWhite], p.king_square[kBlack]);
+    v = MatingEdgeBonus[loser_king] - KingKingTropism * (d - 3);
+  }
+  block->score_mg += v * ColourSign[winner];
+  block->score_eg += v * ColourSign[winner];
+}
+
+int SideCanStillWin(SearchBlock* block, int side, int other) {
+  const Position& p = block->pos;
+  const std::uint8_t* s = p.piece_count[side];
+  const std::uint8_t* o = p.piece_count[other];
+  if (s[kPawn] == 0 && s[0] == 6 && o[0] == 3 && (s[kKnight] || o[kKnight] == 0)) return 0;
+  if (s[kPawn] == 0 && s[0] == 6 && s[kBishop] == 0 && o[0] == 0 && o[kPawn] == 0) return 0;
+  if (s[kPawn] == 1 && o[kPawn] == 0 && ((s[0] == 5 && o[0] == 5) || (s[0] == 9 && o[0] == 9))) {
+    int pawn = LeastSignificantBit(Pawns(p, side));
+    int defender = p.king_square[other];
+    int attacker = p.king_square[side];
+    bool defender_ahead = std::abs(File(defender) - File(pawn)) <= 1 &&
+                          (side ? Rank(defender) > Rank(pawn) : Rank(defender) < Rank(pawn));
+    bool attacker_off = std::abs(File(attacker) - File(pawn)) > 1 ||
+                        (side ? Rank(attacker) < Rank(pawn) : Rank(attacker) > Rank(pawn));
+    if (defender_ahead || attacker_off) return 0;
+  }
+  return 1;
+}
+
+int SideCanWinRookPawns(SearchBlock* block, int side, int wtm, int other) {
+  const Position& p = block->pos;
+  if (p.piece_count[side][kKnight]) return 1;
+  if (p.piece_count[side][kBishop]) {
+    if (p.piece_count[other][0]) return 1;
+    int bishop = LeastSignificantBit(p.piece_boards[side][kBishop]);
+    int file = RightBishopFile[SquareColor[bishop]][side];
+    if (Pawns(p, side) & FileMask[file]) return 1;
+  }
+  Bitboard pawns = Pawns(p, side);
+  if ((pawns & FileMask[0]) && (pawns & FileMask[7])) return 1;
+  int file = (pawns & FileMask[0]) ? 0 : 7;
+  int corner = SquareOf(file, side ? 7 : 0);
+  int d_def = KingDistance(p.king_square[other], corner) - (wtm == other ? 1 : 0);
+  if (d_def <= 1) return 0;
+  int d_att = KingDistance(p.king_square[side], corner) - (wtm == side ? 1 : 0);
+  int pawn = MostAdvanced(pawns & FileMask[file], side);
+  int d_p = std::abs(Rank(corner) - Rank(pawn)) - (wtm == side ? 1 : 0);
+  if (d_def > d_att) return 1;
+  if (d_p < d_def - 1) return 1;
+  return 0;
+}
+
+// ---------------------------------------------------------------- pawn structure
+
+void EvaluatePawns(SearchBlock* block, int c) {
+  const Position& p = block->pos;
+  PawnHashEntry& entry = block->pawn_score;
+  const int e = c ^ 1;
+  const int step = c ? 8 : -8;
+  const int rank7 = c ? 6 : 1;
+  const Bitboard own = Pawns(p, c);
+  const Bitboard enemy = Pawns(p, e);
+  const Bitboard all = own | enemy;
+  int mg = 0, eg = 0;
+  entry.pawn_files[c] = 0;
+  entry.passed_files[c] = 0;
+
+  // Squares the pawns can reach safely, pawn by pawn.
+  Bitboard safe = 0;
+  for (Bitboard b = own; b; b &= b - 1) {
+    int sq = LeastSignificantBit(b);
+    entry.pawn_files[c] |= static_cast<std::uint8_t>(1u << File(sq));
+    int cur = sq;
+    while (Rank(cur) != rank7) {
+      safe |= SetMask[cur];
+      int ahead = cur + step;
+      if (all & SetMask[ahead]) break;
+      int d = PopCount(own & PawnAttacks[e][ahead]);
+      int a = PopCount(enemy & PawnAttacks[c][ahead]);
+      cur = ahead;
+      if (a > d) break;
+    }
+  }
+
+  for (Bitboard b = own; b; b &= b - 1) {
+    const int s = LeastSignificantBit(b);
+    const int f = File(s);
+    const int r = Rank(s);
+    const Bitboard file_mask = FileMask[f];
+    const bool enemy_on_file = (enemy & file_mask) != 0;
+    mg += PawnSquareTable[0][c][s];
+    eg += PawnSquareTable[1][c][s];
+
+    const bool isolated = (own & AdjacentFilesMask[s]) == 0;
+    if (isolated) {
+      mg -= PawnIsolated[0];
+      eg -= PawnIsolated[1];
+      if (!enemy_on_file) {
+        mg -= PawnIsolated[0] / 2;
+        eg -= PawnIsolated[1] / 2;
+      }
+    } else {
+      // Weak: no safe square ahead on its file that own pawns hold, and no safe square to be defended from.
+      bool supported = false;
+      Bitboard ahead = safe & DirectionalRays[c ? kRayPlus8 : kRayMinus8][s];
+      for (; ahead && !supported; ahead &= ahead - 1) {
+        int x = LeastSignificantBit(ahead);
+        int d = PopCount(own & PawnAttacks[e][x]);
+        int a = PopCount(enemy & PawnAttacks[c][x]);
+        supported = d >= 1 && a <= d;
+      }
+      if (!supported) supported = (safe & PawnAttacks[e][s]) != 0;
+      if (!supported) {
+        mg -= PawnWeak[0];
+        eg -= PawnWeak[1];
+        if (!enemy_on_file) mg -= PawnWeak[0] / 2;
+      }
+      if (PopCount(own & file_mask) > 1) {
+        mg -= PawnDoubled[0];
+        eg -= PawnDoubled[1];
+      }
+      if (own & ConnectedMask[s]) {
+        mg += PawnDuo[0];
+        eg += PawnDuo[1];
+      }
+    }
+
+    const bool passed = (enemy & PassedPawnMask[c][s]) == 0;
+    if (passed) entry.passed_files[c] |= static_cast<std::uint8_t>(1u << f);
+
+    if (!passed && !isolated && !enemy_on_file && (PawnAttacks[c][s] & enemy) == 0) {
+      int k = 0, l = 1, g = s;
+      while (Rank(g) != rank7) {
+        if (all & SetMask[g + step]) break;
+        k = PopCount(safe & PawnAttacks[e][g]);
+        l = PopCount(enemy & PawnAttacks[c][g]);
+        if (l > 0) break;
+        g += step;
+      }
+      if (k >= l && (enemy & PassedPawnMask[c][g + step]) == 0) {
+        mg += CandidatePawnBonus[0][c][r];
+        eg += CandidatePawnBonus[1][c][r];
+      }
+    }
+
+    if (RelativeRank[c][r] == 5 && (enemy & SetMask[s + step])) {
+      bool hidden = false;
+      if (f < 7) hidden = (own & SetMask[s - step + 1]) && !(enemy & ShelterMasks[c ? 1 : 0][f]);
+      if (!hidden && f > 0) hidden = (own & SetMask[s - step - 1]) && !(enemy & ShelterMasks[c ? 3 : 2][f]);
+      if (hidden) {
+        mg += HiddenPassedPawn[0];
+        eg += HiddenPassedPawn[1];
+      }
+    }
+  }
+
+  // Shelter counts of c's king on each wing.
+  for (int wing = 0; wing < 4; ++wing) {
+    int sum = 0;
+    for (int file = kWingFirstFile[wing]; file < kWingFirstFile[wing] + 3; ++file) {
+      const Bitboard fm = FileMask[file];
+      if (!(all & fm)) {
+        sum += KingSafeOpenFile[file];
+        continue;
+      }
+      if (enemy & fm) {
+        int nearest = MostAdvanced(enemy & fm, e);
+        sum += PawnStormPenalty[c][Rank(nearest)];
+      } else {
+        sum += KingSafeHalfOpenFile[file] / 2;
+      }
+      if (!(own & fm))
+        sum += KingSafeHalfOpenFile[file];
+      else if (own & SetMask[RelativeSquare[c][SquareOf(file, 1)]])
+        sum += 0;
+      else if (own & SetMask[RelativeSquare[c][SquareOf(file, 2)]])
+        sum += 1;
+      else
+        sum += 2;
+    }
+    entry.shelter[wing][c] = static_cast<std::uint8_t>(sum);
+  }
+
+  entry.score_mg += mg * ColourSign[c];
+  entry.score_eg += eg * ColourSign[c];
+}
+
+void EvaluatePawnStructure(SearchBlock* block) {
+  PawnHashEntry& entry = block->pawn_score;
+  const std::uint64_t key = block->pos.pawn_hash_key;
+  if (entry.key != key) {
+    if (PawnHashRead(key, &entry) == key) {
+      entry.key = key;
+    } else {
+      entry.key = key;
+      entry.score_mg = 0;
+      entry.score_eg = 0;
+      EvaluatePawns(block, kBlack);
+      EvaluatePawns(block, kWhite);
+      PawnHashWrite(entry);
+    }
+  }
+  block->score_mg += entry.score_mg;
+  block->score_eg += entry.score_eg;
+}
+
+void EvaluatePassedPawns(SearchBlock* block, int c) {
+  if (!block->pawn_score.passed_files[c]) return;
+  const Position& p = block->pos;
+  const int e = c ^ 1;
+  const int step = c ? 8 : -8;
+  const Bitboard own_pawns = Pawns(p, c);
+  const Bitboard occupied = Occupied(p);
+  const bool rooks = (p.piece_boards[kWhite][kRook] | p.piece_boards[kBlack][kRook]) != 0;
+  int mg = 0, eg = 0;
+  for (unsigned files = block->pawn_score.passed_files[c]; files; files &= files - 1) {
+    const int f = std::countr_zero(files);
+    const int s = MostAdvanced(own_pawns & FileMask[f], c);
+    const int i = RelativeRank[c][Rank(s)];
+    const int a = s + step;
+    int bm = 200, be = 220;
+    if (own_pawns & ConnectedMask[s]) {
+      bm = 220;
+      be = 285;
+    }
+    if (rooks) {
+      Bitboard behind = occupied & DirectionalRays[c ? kRayMinus8 : kRayPlus8][s];
+      if (behind) {
+        int man = c ? MostSignificantBit(behind) : LeastSignificantBit(behind);
+        if (p.piece_boards[c][kRook] & SetMask[man]) {
+          bm += 20;
+          be += 60;
+        } else if (p.piece_boards[e][kRook] & SetMask[man]) {
+          bm -= 20;
+          be -= 60;
+        }
+      }
+    }
+    if (p.piece_boards[e][0] & SetMask[a]) {
+      bm -= 95;
+      be -= 95;
+    } else if (p.piece_boards[c][0] & SetMask[a]) {
+      bm -= 45;
+      be -= 45;
+    }
+    mg += bm * PassedRankScale[i] / 100;
+    eg += be * PassedRankScale[i] / 100;
+    eg -= PassedKingWeight[i] * (KingDistance(p.king_square[c], a) - KingDistance(p.king_square[e], a));
+  }
+  if (OutsidePasserTable[block->pawn_score.passed_files[c]][block->pawn_score.pawn_files[e]]) {
+    mg += OutsidePassedPawn[0];
+    eg += OutsidePassedPawn[1];
+  }
+  block->score_mg += mg * ColourSign[c];
+  block->score_eg += eg * ColourSign[c];
+}
+
+int SquareParityTest(int flag, int a, int b) {
+  int c = std::abs(Rank(a) - Rank(b));
+  if (c <= 1) return 1;
+  int d = std::abs(File(a) - File(b));
+  if (flag && ((c & 1) || (d & 1))) {
+    if (c & 1) {
+      if (d & 1) d -= 1;
+      c -= 1;
+    } else {
+      d -= 1;
+    }
+  }
+  return (c & 1) == 0 && (d & 1) == 0;
+}
+
+void EvaluatePassedPawnRaces(SearchBlock* block, int wtm) {
+  const Position& p = block->pos;
+  int best[2] = {8, 8};
+  int tempo[2] = {0, 0};
+  for (int e = kBlack; e <= kWhite; ++e) {
+    const int g = e ^ 1;
+    const Bitboard pawns = Pawns(p, e);
+    const int ek = p.king_square[e];
+    const int gk = p.king_square[g];
+    if (pawns && !Pawns(p, g) && p.piece_count[kBlack][0] == 0 && p.piece_count[kWhite][0] == 0) {
+      const int king_rank = RelativeRank[e][Rank(ek)];
+      for (Bitboard b = pawns; b; b &= b - 1) {
+        const int s = LeastSignificantBit(b);
+        const int pawn_rank = RelativeRank[e][Rank(s)];
+        if (king_rank <= pawn_rank) continue;
+        bool award = false;
+        if (File(s) == 0 || File(s) == 7) {
+          const int king_file = File(s) == 0 ? 1 : 6;
+          const int corner = SquareOf(File(s), e ? 7 : 0);
+          award = File(ek) == king_file && KingDistance(ek, corner) < KingDistance(gk, corner);
+        } else {
+          if (KingDistance(ek, s) < KingDistance(gk, s))
+            award = king_rank - pawn_rank >= 2 || king_rank == 5;
+          if (!award && king_rank - pawn_rank == 1) award = SquareParityTest(wtm == e, ek, gk) == 1;
+        }
+        if (award) {
+          block->score_eg += PawnCanPromote * ColourSign[e];
+          return;
+        }
+      }
+    }
+    if (p.piece_count[g][0] == 0 && block->pawn_score.passed_files[e]) {
+      for (unsigned files = block->pawn_score.passed_files[e]; files; files &= files - 1) {
+        const int f = std::countr_zero(files);
+        const int s = MostAdvanced(pawns & FileMask[f], e);
+        const Bitboard r1 = PawnRaceSquares[2 * e + wtm][s] & SetMask[gk];
+        const Bitboard r2 = PawnRaceSquares[2 * e + 1 - wtm][s] & SetMask[gk];
+        tempo[g] = r1 != r2;
+        if (r1) continue;
+        int n = e ? 7 - Rank(s) : Rank(s);
+        if (File(ek) == f && RelativeRank[e][Rank(ek)] > RelativeRank[e][Rank(s)]) n = (f == 0 || f == 7) ? 100 : n + 1;
+        if (RelativeRank[e][Rank(s)] == 1) n -= 1;
+        if (n < best[e]) best[e] = n;
+      }
+    }
+  }
+  const int bw = best[kWhite], bb = best[kBlack];
+  const int bonus = PawnCanPromote + 50;
+  if ((bw == 8 && bb == 8) || (tempo[kWhite] && tempo[kBlack])) return;
+  if (bw < 8 && bb == 8) {
+    block->score_eg += bonus - 10 * bw;
+  } else if (bb < 8 && bw == 8) {
+    block->score_eg -= bonus - 10 * bb;
+  } else if (bw < bb && tempo[kWhite] && !tempo[kBlack]) {
+    block->score_eg += bonus - 10 * bw;
+  } else if (bb < bw && tempo[kBlack] && !tempo[kWhite]) {
+    block->score_eg -= bonus - 10 * bb;
+  }
+}
+
+// ---------------------------------------------------------------- pieces
+
+namespace {
+
+// Outpost value of a minor on s with table value o.
+inline int OutpostBonus(const Position& p, int c, int s, int o) {
+  const int e = c ^ 1;
+  if (Pawns(p, e) & PawnAttackSpan[e][s]) return 0;
+  if (!(PawnAttacks[e][s] & Pawns(p, c))) return o;
+  int bonus = o + o / 2;
+  const Bitboard same_colour = SquareColor[s] ? DarkSquaresMask : ~DarkSquaresMask;
+  if (p.piece_count[e][kKnight] == 0 && !(p.piece_boards[e][kBishop] & same_colour)) bonus += o;
+  return bonus;
+}
+
+}  // namespace
+
+void EvaluateKnights(SearchBlock* block, int c) {
+  const Position& p = block->pos;
+  const int e = c ^ 1;
+  const int enemy_king = p.king_square[e];
+  int mg = 0, eg = 0;
+  for (Bitboard b = p.piece_boards[c][kKnight]; b; b &= b - 1) {
+    const int s = LeastSignificantBit(b);
+    mg += KnightSquareTable[0][c][s];
+    eg += KnightSquareTable[1][c][s];
+    if (int o = KnightOutpost[c][s]) {
+      int bonus = OutpostBonus(p, c, s, o);
+      mg += bonus;
+      eg += bonus;
+    }
+    const Bitboard key = KnightAttacks[s] & ~p.piece_boards[c][0];
+    int value;
+    if (key == block->knight_mobility_key[s]) {
+      value = block->knight_mobility_score[s];
+    } else {
+      value = -16;
+      for (int k = 0; k < 4; ++k) value += PopCount(key & MobilityRings[k]) * KnightMobilityWeights[k];
+      block->knight_mobility_key[s] = key;
+      block->knight_mobility_score[s] = value;
+    }
+    mg += value;
+    eg += value;
+    if (block->dangerous[c]) block->tropism[c] += KnightKingTropism[KingDistance(s, enemy_king)];
+  }
+  block->score_mg += mg * ColourSign[c];
+  block->score_eg += eg * ColourSign[c];
+}
+
+void EvaluateBishops(SearchBlock* block, int c) {
+  const Position& p = block->pos;
+  const int e = c ^ 1;
+  const int enemy_king = p.king_square[e];
+  const Bitboard occupied = Occupied(p);
+  const bool wing_pawns = (block->all_pawns & FilesFtoHMask) && (block->all_pawns & FilesAtoCMask);
+  int mg = 0, eg = 0;
+  for (Bitboard b = p.piece_boards[c][kBishop]; b; b &= b - 1) {
+    const int s = LeastSignificantBit(b);
+    mg += BishopSquareTable[0][c][s];
+    eg += BishopSquareTable[1][c][s];
+    const int t = BishopOutpost[c][s];
+    if (t > 0) {
+      int bonus = OutpostBonus(p, c, s, t);
+      mg += bonus;
+      eg += bonus;
+    } else if (t < 0) {
+      const Bitboard enemy_pawns = Pawns(p, e);
+      if ((s == RelativeSquare[c][48] && (enemy_pawns & SetMask[RelativeSquare[c][41]])) ||
+          (s == RelativeSquare[c][55] && (enemy_pawns & SetMask[RelativeSquare[c][46]]))) {
+        mg -= BishopTrapped;
+        eg -= BishopTrapped;
+      }
+    }
+    const int mobility = BishopMobilityOf(s, occupied);
+    mg += mobility;
+    eg += mobility;
+    if (wing_pawns) {
+      mg += BishopWithWingPawns[0];
+      eg += BishopWithWingPawns[1];
+    }
+    if (block->dangerous[c]) {
+      int d;
+      const Bitboard around = KingAttacks[enemy_king];
+      if ((BishopRays[s] & around) && (BishopAttacks(s, occupied & ~p.piece_boards[c][kQueen]) & around))
+        d = 1;
+      else
+        d = KingDistance(s, enemy_king);
+      block->tropism[c] += BishopKingTropism[d];
+    }
+  }
+  block->score_mg += mg * ColourSign[c];
+  block->score_eg += eg * ColourSign[c];
+}
+
+void EvaluateRooks(SearchBlock* block, int c) {
+  const Position& p = block->pos;
+  const int e = c ^ 1;
+  const int king = p.king_square[c];
+  const int enemy_king = p.king_square[e];
+  const Bitboard occupied = Occupied(p);
+  int mg = 0, eg = 0;
+  for (Bitboard b = p.piece_boards[c][kRook]; b; b &= b - 1) {
+    const int s = LeastSignificantBit(b);
+    const int f = File(s);
+    const int r = RelativeRank[c][Rank(s)];
+    if (!(Pawns(p, c) & FileMask[f])) {
+      if (!(Pawns(p, e) & FileMask[f])) {
+        mg += RookOpenFile[0];
+        eg += RookOpenFile[1];
+      } else {
+        mg += RookHalfOpenFile[0];
+        eg += RookHalfOpenFile[1];
+      }
+    }
+    if (r == 6) {
+      mg += RookOn7th[0];
+      eg += RookOn7th[1];
+    } else if (r == 0 && Rank(king) == Rank(s)) {
+      const int kf = File(king);
+      if ((kf >= 5 && f > kf) || (kf <= 2 && f < kf)) {
+        mg -= RookTrapped;
+        eg -= RookTrapped;
+      }
+    }
+    const int mobility = RookMobilityOf(s, occupied);
+    mg += mobility;
+    eg += mobility;
+    if (block->dangerous[c]) {
+      int d;
+      const Bitboard around = KingAttacks[enemy_king];
+      const Bitboard see_through = p.piece_boards[c][kRook] | p.piece_boards[c][kQueen];
+      if ((RookRays[s] & around) && (RookAttacks(s, occupied & ~see_through) & around))
+        d = 1;
+      else
+        d = KingDistance(s, enemy_king);
+      block->tropism[c] += RookKingTropism[d];
+    }
+  }
+  block->score_mg += mg * ColourSign[c];
+  block->score_eg += eg * ColourSign[c];
+}
+
+void EvaluateQueens(SearchBlock* block, int c) {
+  const Position& p = block->pos;
+  const int enemy_king = p.king_square[c ^ 1];
+  int mg = 0, eg = 0;
+  for (Bitboard b = p.piece_boards[c][kQueen]; b; b &= b - 1) {
+    const int s = LeastSignificantBit(b);
+    mg += QueenSquareTable[0][c][s];
+    eg += QueenSquareTable[1][c][s];
+    if (block->dangerous[c]) {
+      const int fd = std::abs(File(s) - File(enemy_king));
+      const int rd = std::abs(Rank(s) - Rank(enemy_king));
+      block->tropism[c] += QueenKingTropism[fd > rd ? fd : rd];
+      mg += 8 - fd - rd;
+      eg += 8 - fd - rd;
+    }
+  }
+  block->score_mg += mg * ColourSign[c];
+  block->score_eg += eg * ColourSign[c];
+}
+
+void EvaluateKings(SearchBlock* block, int ply, int c) {
+  const Position& p = block->pos;
+  const int e = c ^ 1;
+  const int k = p.king_square[c];
+  const Bitboard pawns = block->all_pawns;
+  int mg = 0, eg = 0;
+  if (pawns) {
+    const bool kside = (pawns & FilesEtoHMask) != 0;
+    const bool qside = (pawns & FilesAtoDMask) != 0;
+    if (kside && qside)
+      eg += KingSquareTable[c][k];
+    else if (kside)
+      eg += KingSquareTableKside[c][k];
+    else
+      eg += KingSquareTableQside[c][k];
+  }
+  if (block->dangerous[e]) {
+    if (TrojanCheck && c == RootWhiteToMove && File(k) >= 4 && !(pawns & FileMask[7]) &&
+        p.piece_count[e][kRook] && p.piece_count[e][kQueen])
+      mg -= KingSafetyTrojanHorse;
+    const std::uint8_t(&shelter)[4][2] = block->pawn_score.shelter;
+    const int fh = shelter[0][c], df = shelter[1][c], ce = shelter[2][c], ac = shelter[3][c];
+    const int v = block->position_state[ply].castle[c];
+    int j;
+    if (v == 3 || v == 1 || v == 2) {
+      if (v == 3)
+        j = std::min(fh, std::min(df, ac));
+      else if (v == 1)
+        j = std::min(fh, df);
+      else
+        j = std::min(ac, df);
+      if (j < 3) j = 3;
+    } else {
+      const int kf = File(k);
+      j = kf >= 5 ? fh : kf == 4 ? df : kf == 3 ? ce : ac;
+    }
+    int t = block->tropism[e];
+    t = t < 0 ? 0 : t > 15 ? 15 : t;
+    block->tropism[e] = t;
+    mg -= KingSafetyTable[j < 15 ? j : 15][t];
+  }
+  block->score_mg += mg * ColourSign[c];
+  block->score_eg += eg * ColourSign[c];
+}
+
+void EvaluateDevelopment(SearchBlock* block, int ply, int c) {
+  const Position& p = block->pos;
+  const auto& rel = RelativeSquare[c];
+  const Bitboard pawns = Pawns(p, c);
+  const Bitboard minors = p.piece_boards[c][kKnight] | p.piece_boards[c][kBishop];
+  int x = 0;
+  if (!(pawns & SetMask[rel[28]]) && (pawns & SetMask[rel[27]]) && (pawns & SetMask[rel[10]]) &&
+      (minors & SetMask[rel[18]]))
+    x = -DevelopmentThematic;
+  const int root = block->position_state[1].castle[c];
+  if (root > 0) {
+    const int weight = p.piece_count[c ^ 1][kQueen] ? 3 : 1;
+    const int v = block->position_state[ply].castle[c];
+    if (v == root)
+      x -= DevelopmentNotCastled * weight;
+    else if (v == 0)
+      x -= DevelopmentLosingCastle * weight;
+    else if (v > 0)
+      x -= (DevelopmentLosingCastle * weight) / 2;
+  }
+  const Bitboard knights = p.piece_boards[c][kKnight];
+  const Bitboard rooks = p.piece_boards[c][kRook];
+  if ((knights & SetMask[rel[1]]) && (rooks & SetMask[rel[0]])) x -= 12;
+  if ((knights & SetMask[rel[6]]) && (rooks & SetMask[rel[7]])) x -= 12;
+  block->score_mg += x * ColourSign[c];
+}
+
+void BuildKingSafetyTable() {
+  for (int i = 0; i < 16; ++i)
+    for (int j = 0; j < 16; ++j)
+      KingSafetyTable[i][j] =
+          ((((KingSafetyPawnShield[i] + 100) * (KingSafetyTropismVector[j] + 100)) / 100) * 180 - 18000) / 100;
+}
+
+// Endings with bishops of opposite colours are drawish.
+int OppositeBishopScale(const Position& p, int score) {
+  const int white_units = p.piece_count[kWhite][0], black_units = p.piece_count[kBlack][0];
+  if (white_units > 8 || black_units > 8 || p.piece_count[kWhite][kBishop] != 1 ||
+      p.piece_count[kBlack][kBishop] != 1 ||
+      SquareColor[LeastSignificantBit(p.piece_boards[kWhite][kBishop])] ==
+          SquareColor[LeastSignificantBit(p.piece_boards[kBlack][kBishop])])
+    return score;
+  if (white_units == 3 && black_units == 3) {
+    const int pw = p.piece_count[kWhite][kPawn], pb = p.piece_count[kBlack][kPawn];
+    if ((pw < 4 && pb < 4) || std::abs(pw - pb) < 2) return score / 2;
+    return score * 3 / 4;
+  }
+  return white_units == black_units ? score * 3 / 4 : score;
+}
+
+// ---------------------------------------------------------------- the driver
+
+int EvaluatePosition(SearchBlock* block, int ply, int wtm, int alpha, int beta) {
+  const Position& p = block->pos;
+  const int lazy = wtm ? p.material : -p.material;
+  if (alpha > lazy + 320 || beta < lazy - 320) return lazy;
+
+  const int units[2] = {p.piece_count[kBlack][0], p.piece_count[kWhite][0]};
+  for (int c = 0; c < 2; ++c)
+    block->dangerous[c] = (p.piece_count[c][kQueen] && units[c] > 13) || (p.piece_count[c][kRook] > 1 && units[c] > 15);
+  block->counters.evaluations =
+      static_cast<std::int32_t>(static_cast<std::uint32_t>(block->counters.evaluations) + 1u);
+  block->score_mg = 0;
+  block->score_eg = 0;
+
+  EvaluateMaterial(block, wtm);
+  if (SkillLevel < 100) SkillDelay(SkillDelayRounds[SkillLevel / 10]);
+
+  // Can-win flags of drawish material.
+  int can_win[2] = {1, 1};
+  const Bitboard pawns[2] = {Pawns(p, kBlack), Pawns(p, kWhite)};
+  if (units[kWhite] < 13 && units[kBlack] < 13) {
+    bool decided = units[kWhite] == 0 && units[kBlack] == 0 && (pawns[kWhite] & ~FilesAandHMask) &&
+                   (pawns[kBlack] & ~FilesAandHMask);
+    if (!decided) {
+      const int majors = p.majors[kWhite] - p.majors[kBlack];
+      const int minors = p.minors[kWhite] - p.minors[kBlack];
+      if ((majors == 1 && minors == -1) || (majors == -1 && minors == 1)) {
+        for (int c = 0; c < 2; ++c)
+          if (!pawns[c]) can_win[c] = 0;
+        decided = !pawns[kWhite] && !pawns[kBlack];
+      }
+    }
+    if (!decided) {
+      for (int c = kWhite; c >= kBlack; --c) {
+        const int o = c ^ 1;
+        if (!pawns[c]) {
+          if (units[c] <= 3 || (units[c] - units[o] <= 3 && (InnerSquaresMask & SetMask[p.king_square[o]])) ||
+              !SideCanStillWin(block, c, o))
+            can_win[c] = 0;
+        } else if (PawnsOnlyOnRookFiles(pawns[c]) && units[c] <= 3 && !SideCanWinRookPawns(block, c, wtm, o)) {
+          can_win[c] = 0;
+        }
+      }
+    }
+  }
+
+  block->all_pawns = pawns[kWhite] | pawns[kBlack];
+  const int draw = DrawScore[kWhite];
+  if (block->all_pawns) {
+    EvaluatePawnStructure(block);
+    for (int c = 0; c < 2; ++c)
+      if (block->pawn_score.passed_files[c]) EvaluatePassedPawns(block, c);
+    if ((units[kWhite] == 0 && block->pawn_score.passed_files[kBlack]) ||
+        (units[kBlack] == 0 && block->pawn_score.passed_files[kWhite]))
+      EvaluatePassedPawnRaces(block, wtm);
+  } else if (units[kWhite] > 3 || units[kBlack] > 3) {
+    // Pawnless endings with mating material: drive the king to the edge; no blend, no piece terms.
+    if (p.material > 0)
+      EvaluateMate(block, kWhite);
+    else if (p.material < 0)
+      EvaluateMate(block, kBlack);
+    int s = block->score_eg;
+    if (s > draw && !can_win[kWhite]) s = s / 4;
+    if (s < draw && !can_win[kBlack]) s = s / 4;
+    s = SkillBlur(s);
+    return wtm ? s : -s;
+  }
+
+  EvaluateDevelopment(block, ply, kBlack);
+  EvaluateDevelopment(block, ply, kWhite);
+
+  const int phase = std::min(units[kWhite] + units[kBlack], 62);
+  int interim = (block->score_mg * phase + block->score_eg * (62 - phase)) / 62;
+  if (!wtm) interim = -interim;
+  if (alpha < interim + 125 + phase && beta > interim - 125 - phase) {
+    block->tropism[kBlack] = block->tropism[kWhite] = 0;
+    for (int c = kBlack; c <= kWhite; ++c) {
+      EvaluateKnights(block, c);
+      EvaluateBishops(block, c);
+      EvaluateRooks(block, c);
+      EvaluateQueens(block, c);
+    }
+    EvaluateKings(block, ply, kBlack);
+    EvaluateKings(block, ply, kWhite);
+  }
+  int score = (block->score_mg * phase + block->score_eg * (62 - phase)) / 62;
+
+  score = OppositeBishopScale(p, score);
+
+  if (!can_win[kWhite] && !can_win[kBlack]) {
+    if (score != draw) score = score / 4;
+  } else if (!can_win[kWhite]) {
+    if (score > draw) score = score / 4;
+  } else if (!can_win[kBlack]) {
+    if (score < draw) score = score / 4;
+  }
+
+  const int fifty = block->position_state[ply].rule_50_moves;
+  if (fifty > 80) score = score * (101 - fifty) / 20 + draw;
+
+  score = SkillBlur(score);
+  return wtm ? score : -score;
+}
+
+}  // namespace tolvak

@@ -1,0 +1,232 @@
+#include "search/transref.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "board/game_state.h"
+#include "board/output.h"
+#include "main/interpreter.h"
+#include "platform/memory.h"
+
+namespace tolvak {
+
+namespace {
+
+constexpr std::int64_t kMinTransRefBytes = 65536;
+constexpr std::int64_t kMinPawnHashBytes = 16384;
+// Buckets are chosen by the low 32 bits of the key, so more than 2^32 buckets cannot be used.
+constexpr std::int64_t kMaxTableBytes = std::int64_t{1} << 38;
+
+// Used when even a start-up allocation fails, so that no probe ever meets a missing table.
+alignas(64) TransRefEntry fallback_trans_ref[kMinTransRefBytes / sizeof(TransRefEntry)];
+alignas(64) PawnHashSlot fallback_pawn_hash[kMinPawnHashBytes / sizeof(PawnHashSlot)];
+
+void* Allocate(std::size_t alignment, std::size_t bytes) {
+  return HashTableAllocator ? HashTableAllocator(alignment, bytes) : AllocateZeroedAligned(alignment, bytes);
+}
+
+void Release(void* table) {
+  if (table && table != fallback_trans_ref && table != fallback_pawn_hash) FreeAligned(table);
+}
+
+std::int64_t PowerOfTwoFloor(std::int64_t v) {
+  if (v <= 0) return 0;
+  std::int64_t p = 1;
+  while (p <= v / 2) p *= 2;
+  return p;
+}
+
+void ClearPawnHashTable() {
+  if (PawnHashTable) std::memset(static_cast<void*>(PawnHashTable), 0, PawnHashEntries * sizeof(PawnHashSlot));
+}
+
+bool Busy() { return Thinking || Pondering; }
+
+}  // namespace
+
+void ClearHashTables() {
+  if (TransRefTable) std::memset(static_cast<void*>(TransRefTable), 0, TransRefEntries * sizeof(TransRefEntry));
+  ClearPawnHashTable();
+  TransRefAge = 0;
+}
+
+void ClearHashScores() {
+  for (std::uint64_t i = 0; i < TransRefEntries; ++i) {
+    TransRefEntry& e = TransRefTable[i];
+    std::uint64_t data = RelaxedLoad(e.data);
+    std::uint64_t key = data ^ RelaxedLoad(e.check);
+    data = (data & kTransRefKeepMask) | 0x10000;
+    RelaxedStore(e.data, data);
+    RelaxedStore(e.check, data ^ key);
+  }
+}
+
+void TrojanCheckAndHashClear(SearchBlock* block) {
+  const Position& p = block->pos;
+  auto has = [&p](int colour, int kind, int square) { return (p.piece_boards[colour][kind] >> square) & 1; };
+  auto minor = [&](int colour, int square) { return has(colour, kKnight, square) || has(colour, kBishop, square); };
+  auto attackers = [&p](int colour) { return p.piece_count[colour][kQueen] > 0 && p.piece_count[colour][kRook] > 0; };
+  int wk = p.king_square[kWhite], bk = p.king_square[kBlack];
+  bool found = false;
+  if (attackers(kBlack)) {
+    // g4 = 30, h3 = 23, h5 = 39; b4 = 25, a3 = 16, a5 = 32.
+    if ((wk == 6 || wk == 7) && minor(kBlack, 30) && has(kWhite, kPawn, 23) && has(kBlack, kPawn, 39)) found = true;
+    if ((wk == 0 || wk == 1) && minor(kBlack, 25) && has(kWhite, kPawn, 16) && has(kBlack, kPawn, 32)) found = true;
+  }
+  if (attackers(kWhite)) {
+    // g5 = 38, h6 = 47, h4 = 31; b5 = 33, a6 = 40, a4 = 24.
+    if ((bk == 62 || bk == 63) && minor(kWhite, 38) && has(kBlack, kPawn, 47) && has(kWhite, kPawn, 31)) found = true;
+    if ((bk == 56 || bk == 57) && minor(kWhite, 33) && has(kBlack, kPawn, 40) && has(kWhite, kPawn, 24)) found = true;
+  }
+  TrojanCheck = found ? 1 : 0;
+  if (TrojanCheck != TrojanPrevious) {
+    if (TrojanCheck) Print(128, "              trojan check enabled\n");
+    Print(128, "              clearing hash tables\n");
+    ClearHashScores();
+  }
+  if (block->position_state[0].rule_50_moves > 80 && TimeLimit > 100) {
+    ClearHashScores();
+    Print(128, "              clearing hash tables (50 moves fix)\n");
+  }
+  TrojanPrevious = TrojanCheck;
+}
+
+void AllocateHashTables() {
+  TransRefTable = static_cast<TransRefEntry*>(Allocate(64, TransRefEntries * sizeof(TransRefEntry)));
+  if (!TransRefTable) {
+    Print(128, "AlignedMalloc() failed, not enough memory (primary trans/ref table).\n");
+    TransRefTable = fallback_trans_ref;
+    TransRefEntries = sizeof fallback_trans_ref / sizeof(TransRefEntry);
+  }
+  TransRefMask = TransRefEntries / 4 - 1;
+  PawnHashTable = static_cast<PawnHashSlot*>(Allocate(32, PawnHashEntries * sizeof(PawnHashSlot)));
+  if (!PawnHashTable) {
+    Print(128, "AlignedMalloc() failed, not enough memory (pawn hash table).\n");
+    PawnHashTable = fallback_pawn_hash;
+    PawnHashEntries = sizeof fallback_pawn_hash / sizeof(PawnHashSlot);
+  }
+  PawnHashMask = PawnHashEntries - 1;
+  ClearHashTables();
+}
+
+std::int64_t ParseMemorySize(const char* text) {
+  std::int64_t size = std::strtoll(text, nullptr, 10);
+  if (std::strpbrk(text, "Kk")) size *= 1024;
+  if (std::strpbrk(text, "Mm")) size *= 1048576;
+  return size;
+}
+
+const char* FormatMemorySize(std::int64_t bytes) {
+  static char text[24];
+  if (bytes < 1024)
+    std::snprintf(text, sizeof text, "%5" PRId64, bytes);
+  else if (bytes < 1048576 || bytes % 1048576 != 0)
+    std::snprintf(text, sizeof text, "%4" PRId64 "K", bytes / 1024);
+  else
+    std::snprintf(text, sizeof text, "%4" PRId64 "M", bytes / 1048576);
+  return text;
+}
+
+void SplitMemorySize(std::int64_t megabytes, std::int64_t* hash_bytes, std::int64_t* pawn_bytes) {
+  std::int64_t bytes = megabytes * 1048576;
+  std::int64_t h = PowerOfTwoFloor(bytes);
+  std::int64_t p = bytes - h < 1048576 ? 0 : PowerOfTwoFloor(bytes - h);
+  *hash_bytes = h;
+  *pawn_bytes = p;
+}
+
+int ResizeTransRefTable(std::int64_t bytes) {
+  bytes = PowerOfTwoFloor(bytes < kMaxTableBytes ? bytes : kMaxTableBytes);
+  // The old table goes only once the new one exists: a failure keeps the search a table to use.
+  auto* table = static_cast<TransRefEntry*>(Allocate(64, static_cast<std::size_t>(bytes)));
+  int ok = table != nullptr;
+  if (ok) {
+    Release(TransRefTable);
+    TransRefTable = table;
+    TransRefEntries = static_cast<std::uint64_t>(bytes) / sizeof(TransRefEntry);
+  }
+  TransRefMask = TransRefEntries / 4 - 1;
+  ClearHashTables();
+  return ok;
+}
+
+int ResizePawnHashTable(std::int64_t bytes) {
+  bytes = PowerOfTwoFloor(bytes < kMaxTableBytes ? bytes : kMaxTableBytes);
+  auto* table = static_cast<PawnHashSlot*>(Allocate(32, static_cast<std::size_t>(bytes)));
+  int ok = table != nullptr;
+  if (ok) {
+    Release(PawnHashTable);
+    PawnHashTable = table;
+    PawnHashEntries = static_cast<std::uint64_t>(bytes) / sizeof(PawnHashSlot);
+  }
+  PawnHashMask = PawnHashEntries - 1;
+  ClearPawnHashTable();
+  return ok;
+}
+
+int CommandHash(SearchBlock*) {
+  if (Busy()) return 2;
+  if (CommandArgCount > 1) {
+    XboardMemoryAllowed = 0;
+    Print(4095, "Warning--  xboard 'memory' option disabled\n");
+    std::int64_t size = ParseMemorySize(CommandArgs[1]);
+    if (size < kMinTransRefBytes) {
+      std::printf("ERROR.  Minimum hash table size is 64K bytes.\n");
+      std::fflush(stdout);
+      return 1;
+    }
+    if (!ResizeTransRefTable(size)) {
+      std::printf("AlignedRemalloc() failed, not enough memory.\n");
+      std::fflush(stdout);
+    }
+  }
+  Print(128, "hash table memory = %s bytes.\n",
+        FormatMemorySize(static_cast<std::int64_t>(TransRefEntries * sizeof(TransRefEntry))));
+  return 1;
+}
+
+int CommandHashp(SearchBlock*) {
+  if (Busy()) return 2;
+  if (CommandArgCount > 1) {
+    XboardMemoryAllowed = 0;
+    Print(4095, "Warning--  xboard 'memory' option disabled\n");
+    std::int64_t size = ParseMemorySize(CommandArgs[1]);
+    if (size < kMinPawnHashBytes) {
+      std::printf("ERROR.  Minimum pawn hash table size is 16K bytes.\n");
+      std::fflush(stdout);
+      return 1;
+    }
+    if (!ResizePawnHashTable(size)) {
+      std::printf("AlignedRemalloc() failed, not enough memory.\n");
+      std::fflush(stdout);
+    }
+  }
+  Print(128, "pawn hash table memory = %s bytes.\n",
+        FormatMemorySize(static_cast<std::int64_t>(PawnHashEntries * sizeof(PawnHashSlot))));
+  return 1;
+}
+
+int CommandMemory(SearchBlock* block) {
+  if (CommandArgCount < 2) {
+    std::printf("usage:  memory <size>\n");
+    std::fflush(stdout);
+    return 1;
+  }
+  // Both nested commands would be refused: say so, so that the line runs again after the search.
+  if (Busy()) return 2;
+  std::int64_t h, p;
+  SplitMemorySize(std::strtoll(CommandArgs[1], nullptr, 10), &h, &p);
+  std::snprintf(CommandLine, sizeof CommandLine, "hash %lld\n", static_cast<long long>(h));
+  int result = ExecuteOption(block);
+  if (p) {
+    std::snprintf(CommandLine, sizeof CommandLine, "hashp %lld\n", static_cast<long long>(p));
+    int r = ExecuteOption(block);
+    if (r == 2) result = 2;
+  }
+  return result == 2 ? 2 : 1;
+}
+
+}  // namespace tolvak

@@ -1,0 +1,147 @@
+"""Evaluation commands through the binary: score, personality files, evtest, the hash table sizes."""
+
+import os
+import unittest
+
+from tolvak_driver import Tolvak, run_lines
+
+DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data")
+
+INITIAL_SCORE = (
+    "note: scores are for the white side\n"
+    "                        +-----------white----------+-----------black----------+\n"
+    "material.......+0.05  |    comp     mg      eg   |    comp     mg      eg   |\n"
+    "pawns..........+0.00  | +0.08 +0.08 +0.40  | -0.08 -0.08 -0.40  |\n"
+    "passed pawns...+0.00  | +0.00 +0.00 +0.00  | +0.00 +0.00 +0.00  |\n"
+    "knights........+0.00  | -0.62 -0.62 -0.62  | +0.62 +0.62 +0.62  |\n"
+    "bishops........+0.00  | +0.10 +0.10 +0.46  | -0.10 -0.10 -0.46  |\n"
+    "rooks..........+0.00  | -0.38 -0.38 -0.38  | +0.38 +0.38 +0.38  |\n"
+    "queens.........+0.00  | +0.00 +0.00 +0.00  | +0.00 +0.00 +0.00  |\n"
+    "kings..........+0.00  | -0.45 -0.45 -0.40  | +0.45 +0.45 +0.40  |\n"
+    "development....+0.00  | -0.84 -0.84 +0.00  | +0.84 +0.84 +0.00  |\n"
+    "pawn races.....+0.00  +--------------------------+--------------------------+\n"
+    "total..........+0.05\n")
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+class ScoreTest(unittest.TestCase):
+    def test_initial_position(self):
+        code, out = run_lines(["score"])
+        self.assertEqual(code, 0)
+        self.assertIn(INITIAL_SCORE, out)
+
+    def test_score_is_logged(self):
+        with Tolvak() as t:
+            t.start()
+            t.send("score")
+            t.expect(r"total\.\.\.\.\.\.\.\.\.\.\+0\.05\n")
+            t.close()
+            self.assertIn(INITIAL_SCORE, t.log_text())
+
+
+class PersonalityFileTest(unittest.TestCase):
+    def test_save_matches_the_defaults_and_survives_a_load(self):
+        with Tolvak() as t:
+            t.start()
+            t.send("personality save first")
+            t.expect(r'saving to file "first\.tpf"\n')
+            t.send("personality 22 6 9")
+            t.send("personality 31 " + " ".join(str(i) for i in range(256)))
+            t.send("personality save changed.tpf")
+            t.send("personality load first")
+            t.send("personality save again")
+            t.send("personality load changed")
+            t.send("personality save changed-again")
+            t.expect(r'saving to file "changed-again\.tpf"\n')
+            code, out = t.close()
+            self.assertEqual(code, 0)
+            golden = read(os.path.join(DATA, "personality_default.tpf"))
+            self.assertEqual(read(t.path("first.tpf")), golden)
+            self.assertEqual(read(t.path("again.tpf")), golden)
+            changed = read(t.path("changed.tpf"))
+            self.assertEqual(read(t.path("changed-again.tpf")), changed)
+            self.assertIn(b"personality  22 6 9 \n", changed)
+            self.assertIn(b"personality  31 0 1 2 3 ", changed)
+
+    def test_unwritable_file(self):
+        code, out = run_lines(["personality save /nonexistent/dir/x"])
+        self.assertIn("ERROR.  Unable to open /nonexistent/dir/x for writing\n", out)
+
+    def test_default_file_is_loaded_at_start_up(self):
+        with Tolvak() as t:
+            t.write_file("tolvak.tpf", "# Tolvak v23.3 QZ (ZK ltd edition) personality file\n"
+                                       "personality  38     400\nexit\n")
+            t.start()
+            t.expect('using default personality file "tolvak.tpf"\n')
+            t.send("personality list")
+            t.expect(r" 38  pawn can promote {26}400\n")
+            t.close()
+
+    # A personality file ends with "exit"; loading one from the start-up file must not end that file.
+    def test_start_up_file_goes_on_after_a_load(self):
+        with Tolvak() as t:
+            t.write_file("mine.tpf", "personality  38     400\nexit\n")
+            t.start(rc_text="personality load mine\nhash 2m\n")
+            t.expect(r"hash table memory =    2M bytes\.\n")
+            t.send("personality list")
+            t.expect(r" 38  pawn can promote {26}400\n")
+            t.close()
+
+
+class EvtestTest(unittest.TestCase):
+    def test_random_playout_fixture_is_symmetric(self):
+        fixture = os.path.abspath(os.path.join(DATA, "eval_symmetry.epd"))
+        with Tolvak() as t:
+            t.start()
+            # The thematic opening term is the one term that is not symmetric left to right.
+            t.send("personality 111 0")
+            t.send("evtest " + fixture)
+            t.send("score")
+            t.expect(r"total\.\.\.\.\.\.\.\.\.\.", timeout=60)
+            code, out = t.close()
+            self.assertEqual(code, 0)
+            self.assertNotIn("FEN = ", out)
+
+    # Like the other tools that read a file of positions, evtest makes standard input the source again,
+    # so an input file that runs it ends there.
+    def test_ends_an_input_file(self):
+        with Tolvak() as t:
+            t.write_file("one.epd", "4k3/8/8/8/8/8/8/4K3 w - -\n")
+            t.write_file("cmds", "evtest one.epd\nhash 2m\n")
+            t.start()
+            t.send("input cmds")
+            t.send("hash 4m")
+            t.expect(r"hash table memory =    4M bytes\.\n")
+            code, out = t.close()
+            self.assertNotIn("2M bytes", out)
+
+    def test_usage_and_missing_file(self):
+        code, out = run_lines(["evtest", "evtest nothing.epd"])
+        self.assertIn("usage:  evtest <filename>\n", out)
+        self.assertIn("file nothing.epd does not exist.\n", out)
+
+
+class HashCommandTest(unittest.TestCase):
+    def test_sizes(self):
+        code, out = run_lines(["hash", "hash 1m", "hash 100000", "hash 65535", "hashp", "hashp 64k",
+                               "hashp 16383", "memory 48", "memory"])
+        self.assertEqual(code, 0)
+        for text in ["hash table memory =    1M bytes.\n",
+                     "Warning--  xboard 'memory' option disabled\nhash table memory =    1M bytes.\n",
+                     "hash table memory =   64K bytes.\n",
+                     "ERROR.  Minimum hash table size is 64K bytes.\n",
+                     "pawn hash table memory =  512K bytes.\n",
+                     "pawn hash table memory =   64K bytes.\n",
+                     "ERROR.  Minimum pawn hash table size is 16K bytes.\n",
+                     "hash table memory =   32M bytes.\n",
+                     "pawn hash table memory =   16M bytes.\n",
+                     "usage:  memory <size>\n"]:
+            self.assertIn(text, out)
+
+
+if __name__ == "__main__":
+    unittest.main()

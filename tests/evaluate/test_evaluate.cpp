@@ -1,0 +1,211 @@
+// The evaluation driver and the material terms, against values worked out by hand from the tables.
+#include <gtest/gtest.h>
+
+#include "board/game_state.h"
+#include "eval_test_support.h"
+#include "evaluate/evaluate.h"
+#include "evaluate/personality.h"
+
+namespace tolvak {
+namespace {
+
+using testing::LoadEval;
+using testing::WhiteScore;
+
+class EvaluateTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    DrawScore[0] = DrawScore[1] = 0;
+    SkillLevel = 100;
+  }
+  void TearDown() override {
+    DrawScore[0] = DrawScore[1] = 0;
+    SkillLevel = 100;
+  }
+};
+
+TEST_F(EvaluateTest, LazyExitAtTheWindowBoundary) {
+  auto e = LoadEval("4k3/8/8/8/8/8/P7/4K3 w - -");  // material +100 for the side to move
+  SearchBlock* b = e.block.get();
+  struct Case {
+    int alpha, beta;
+    bool lazy;
+  } cases[] = {{500, 600, true}, {421, 600, true}, {420, 600, false},
+               {-600, -221, true}, {-600, -220, false}, {-99999, 99999, false}};
+  for (const Case& c : cases) {
+    b->counters.evaluations = 0;
+    int v = EvaluatePosition(b, 0, 1, c.alpha, c.beta);
+    EXPECT_EQ(b->counters.evaluations, c.lazy ? 0 : 1) << c.alpha << " " << c.beta;
+    if (c.lazy) {
+      EXPECT_EQ(v, 100);
+    }
+  }
+}
+
+TEST_F(EvaluateTest, MaterialTerms) {
+  struct Case {
+    const char* fen;
+    int wtm, mg, eg;
+  } cases[] = {
+      // Side-to-move bonus only.
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", 1, 5, 8},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq -", 0, -5, -8},
+      // Rook against bishop: imbalance +42 (majors +1, minors -1).
+      {"4k3/8/8/3b4/8/8/8/R3K3 w - -", 1, 175 + 5 + 42, 175 + 8 + 42},
+      // Two knights against nothing: +126 (minors +2).
+      {"4k3/8/8/8/8/8/8/NN2K3 w - -", 1, 650 + 5 + 126, 650 + 8 + 126},
+      // Queen against two rooks: majors equal, minors equal.
+      {"3rrk2/8/8/8/8/8/8/3QK3 w - -", 1, 1050 - 1000 + 5, 1050 - 1000 + 8},
+      // The bishop pair uses its own constants (38, 56), not row 61.
+      {"4k3/8/8/8/8/8/8/2B1KB2 b - -", 0, 650 - 5 + 126 + 38, 650 - 8 + 126 + 56},
+      {"2b1kb2/8/8/8/8/8/8/2BNK3 w - -", 1, 5 - 38, 8 - 56},
+      // Bishop against knight with pawns on both wings: eight pawns give 10.
+      {"4k1n1/pp3pp1/8/8/8/8/PP3PP1/2B1K3 w - -", 1, 5 + 10, 8 + 10},
+      {"4k1b1/pp3pp1/8/8/8/8/PP3PP1/2N1K3 w - -", 1, 5 - 10, 8 - 10},
+      // Pawns on one wing only: no bonus.
+      {"4k1n1/5pp1/8/8/8/8/5PP1/2B1K3 w - -", 1, 5, 8},
+  };
+  for (const Case& c : cases) {
+    auto e = LoadEval(c.fen);
+    e.block->score_mg = e.block->score_eg = 0;
+    EvaluateMaterial(e.block.get(), c.wtm);
+    EXPECT_EQ(e.block->score_mg, c.mg) << c.fen;
+    EXPECT_EQ(e.block->score_eg, c.eg) << c.fen;
+  }
+}
+
+// Pawnless endings with mating material: endgame sum plus the mating drive, no blend, then the
+// drawish quarters.
+TEST_F(EvaluateTest, PawnlessMatingPath) {
+  struct Case {
+    const char* fen;
+    int score;  // for the side to move
+  } cases[] = {
+      // Rook against bishop: both can-win flags go, so (225 + 100) / 4. The drive: e8 is worth 140, the
+      // kings stand 7 apart: 140 - 10 x (7 - 3).
+      {"4k3/8/8/3b4/8/8/8/R3K3 w - -", 81},
+      {"4k3/8/8/3b4/8/8/8/R3K3 b - -", -77},
+      // Two knights cannot mate: (650 + 8 + 126 + 100) / 4.
+      {"4k3/8/8/8/8/8/8/NN2K3 w - -", 221},
+      // A queen mates: no quarter. 1050 + 8 + 126 (majors +2) + 100.
+      {"4k3/8/8/8/8/8/8/3QK3 w - -", 1050 + 8 + 126 + 100},
+      // Bishop and knight: the corner table of the bishop's colour (dark e1: the a1 corner is 99).
+      {"8/8/8/8/8/8/8/k1K1BN2 w - -", 650 + 8 + 126 + 99},
+      {"8/8/8/8/8/8/8/k1K2BN1 w - -", 650 + 8 + 126 + 30},
+  };
+  for (const Case& c : cases) {
+    auto e = LoadEval(c.fen);
+    EXPECT_EQ(EvaluatePosition(e.block.get(), 0, e.wtm, -99999, 99999), c.score) << c.fen;
+  }
+  // The drive goes to the side ahead in material, with the king distance of both kings.
+  auto e = LoadEval("8/8/8/8/3k4/8/8/3K3q w - -");
+  e.block->score_mg = e.block->score_eg = 0;
+  EvaluateMate(e.block.get(), kBlack);
+  EXPECT_EQ(e.block->score_eg, -(140 - 10 * (3 - 3)));  // white king d1 (140), black king d4
+}
+
+TEST_F(EvaluateTest, CanWinRules) {
+  struct Case {
+    const char* fen;
+    int side;
+    int still_win;
+  } still[] = {
+      {"4k3/8/8/8/8/8/8/NN2K3 w - -", kWhite, 0},    // two knights, bare king
+      {"4k3/8/8/8/8/8/8/BB2K3 w - -", kWhite, 1},    // two bishops, bare king
+      {"4k3/8/8/8/b7/8/8/BB2K3 w - -", kWhite, 0},   // two bishops against a bishop
+      {"4k3/8/8/8/n7/8/8/BB2K3 w - -", kWhite, 1},   // two bishops against a knight
+      {"4k3/8/8/8/b7/8/8/BN2K3 w - -", kWhite, 0},   // a pair with a knight against a minor
+      {"4k3/8/8/8/8/8/8/R3K3 w - -", kWhite, 1},
+  };
+  for (const Case& c : still) {
+    auto e = LoadEval(c.fen);
+    EXPECT_EQ(SideCanStillWin(e.block.get(), c.side, c.side ^ 1), c.still_win) << c.fen;
+  }
+  // King, bishop and a-pawn against the bare king on a8: only the bishop that covers a8 wins.
+  auto dark = LoadEval("k7/8/8/8/8/8/P7/2B1K3 w - -");
+  EXPECT_EQ(SideCanWinRookPawns(dark.block.get(), kWhite, 1, kBlack), 0);
+  auto light = LoadEval("k7/8/8/8/8/8/P7/4KB2 w - -");
+  EXPECT_EQ(SideCanWinRookPawns(light.block.get(), kWhite, 1, kBlack), 1);
+  // Bare pawns: the defender two moves from the corner, the attacker's king far away.
+  auto race = LoadEval("8/8/5k2/8/8/8/P7/K7 w - -");
+  EXPECT_EQ(SideCanWinRookPawns(race.block.get(), kWhite, 1, kBlack), 0);
+  auto near = LoadEval("8/8/8/8/8/1K6/P7/6k1 w - -");  // d_def = 7 > d_att = 4
+  EXPECT_EQ(SideCanWinRookPawns(near.block.get(), kWhite, 1, kBlack), 1);
+}
+
+TEST_F(EvaluateTest, OppositeBishops) {
+  struct Case {
+    const char* fen;
+    int score, scaled;
+  } cases[] = {
+      // White's bishop on c1 is dark, Black's on c8 light.
+      {"2b1k3/ppp5/8/8/8/8/PPP5/2B1K3 w - -", 100, 50},       // 3 pawns each: halved
+      {"2b1k3/pp6/8/8/8/8/PPPPP3/2B1K3 w - -", 100, 75},      // 5 against 2: three quarters
+      {"2b1k3/ppp5/8/8/8/8/PPPP4/2B1K3 w - -", 101, 50},      // 4 against 3: counts differ by 1
+      {"2b1k3/ppp5/8/8/8/8/PPP5/2B1K3 w - -", -7, -3},        // truncation toward zero
+      {"2brk3/ppp5/8/8/8/8/PPP5/2BRK3 w - -", 100, 75},       // more than the bishops, equal units
+      {"2brk3/ppp5/8/8/8/8/PPP5/2B1K3 w - -", 100, 100},      // unequal units
+      {"4kb2/ppp5/8/8/8/8/PPP5/2B1K3 w - -", 100, 100},       // same colour (f8 is dark)
+      {"1rbrk3/ppp5/8/8/8/8/PPP5/1RBRK3 w - -", 100, 100},    // more than 8 units each
+  };
+  for (const Case& c : cases) {
+    auto e = LoadEval(c.fen);
+    EXPECT_EQ(OppositeBishopScale(e.block->pos, c.score), c.scaled) << c.fen;
+  }
+}
+
+TEST_F(EvaluateTest, FiftyMoveScaling) {
+  auto e = LoadEval("r1bqk2r/ppp2ppp/2n2n2/3pp3/1b1PP3/2N2N2/PPP2PPP/R1BQKB1R w KQkq -");
+  SearchBlock* b = e.block.get();
+  const int fresh = WhiteScore(b, 1);
+  struct Case {
+    int counter, draw;
+  } cases[] = {{80, 0}, {81, 0}, {90, 0}, {90, 7}, {100, -3}};
+  for (const Case& c : cases) {
+    DrawScore[1] = c.draw;
+    DrawScore[0] = -c.draw;
+    b->position_state[0].rule_50_moves = static_cast<std::uint8_t>(c.counter);
+    const int expected = c.counter > 80 ? fresh * (101 - c.counter) / 20 + c.draw : fresh;
+    EXPECT_EQ(WhiteScore(b, 1), expected) << c.counter;
+  }
+  // 100 scaled at counter 90: 100 x 11 / 20 = 55.
+  EXPECT_EQ(100 * (101 - 90) / 20, 55);
+}
+
+TEST_F(EvaluateTest, ReducedSkillHalvesAndBlurs) {
+  auto e = LoadEval("r1bqk2r/ppp2ppp/2n2n2/3pp3/1b1PP3/2N2N2/PPP2PPP/R1BQKB1R w KQkq -");
+  SearchBlock* b = e.block.get();
+  b->position_state[0].castle[kWhite] = 0;  // a score well away from zero
+  const int full = WhiteScore(b, 1);
+  ASSERT_NE(full, 0);
+  SkillLevel = 50;
+  bool blurred = false;
+  for (int i = 0; i < 20; ++i) {
+    int s = WhiteScore(b, 1);
+    EXPECT_GE(s, full * 50 / 100);
+    EXPECT_LE(s, full * 50 / 100 + 49);
+    blurred |= s != full * 50 / 100;
+  }
+  EXPECT_TRUE(blurred);
+  // The blur is added from White's point of view, also with Black to move.
+  SkillLevel = 100;
+  const int black_full = WhiteScore(b, 0);
+  SkillLevel = 50;
+  for (int i = 0; i < 10; ++i) {
+    int s = WhiteScore(b, 0);
+    EXPECT_GE(s, black_full * 50 / 100);
+    EXPECT_LE(s, black_full * 50 / 100 + 49);
+  }
+}
+
+TEST_F(EvaluateTest, PhaseBlend) {
+  // Only material, development and pieces differ between the phases here; check the one division.
+  auto e = LoadEval("4k3/pppppppp/8/8/8/8/PPPPPPPP/R3K3 w - -");
+  SearchBlock* b = e.block.get();
+  const int score = EvaluatePosition(b, 0, 1, -99999, 99999);
+  const int phase = 5;
+  EXPECT_EQ(score, (b->score_mg * phase + b->score_eg * (62 - phase)) / 62);
+}
+
+}  // namespace
+}  // namespace tolvak

@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "board/game_state.h"
+#include "eval_test_support.h"
+#include "main/interpreter.h"
+#include "search/search_state.h"
+
+namespace tolvak {
+namespace {
+
+class ScoreTest : public ::testing::Test {
+ protected:
+  void Load(const char* fen) {
+    root_ = testing::LoadEval(fen);
+    SearchBlocks[0] = root_.block.get();
+    WhiteToMove = root_.wtm;
+  }
+  void TearDown() override {
+    SearchBlocks[0] = nullptr;
+    WhiteToMove = 1;
+    Thinking = 0;
+  }
+  testing::EvalPosition root_;
+};
+
+// Worked out by hand: every row is White's share against Black's mirror image, so each row's sum is
+// +0.00; the total is the side-to-move bonus.
+TEST_F(ScoreTest, InitialPosition) {
+  Load("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+  std::string out = testing::StdoutOf([] { EXPECT_EQ(RunCommandLine("score"), kDone); });
+  EXPECT_EQ(out,
+            "note: scores are for the white side\n"
+            "                        +-----------white----------+-----------black----------+\n"
+            "material.......+0.05  |    comp     mg      eg   |    comp     mg      eg   |\n"
+            "pawns..........+0.00  | +0.08 +0.08 +0.40  | -0.08 -0.08 -0.40  |\n"
+            "passed pawns...+0.00  | +0.00 +0.00 +0.00  | +0.00 +0.00 +0.00  |\n"
+            "knights........+0.00  | -0.62 -0.62 -0.62  | +0.62 +0.62 +0.62  |\n"
+            "bishops........+0.00  | +0.10 +0.10 +0.46  | -0.10 -0.10 -0.46  |\n"
+            "rooks..........+0.00  | -0.38 -0.38 -0.38  | +0.38 +0.38 +0.38  |\n"
+            "queens.........+0.00  | +0.00 +0.00 +0.00  | +0.00 +0.00 +0.00  |\n"
+            "kings..........+0.00  | -0.45 -0.45 -0.40  | +0.45 +0.45 +0.40  |\n"
+            "development....+0.00  | -0.84 -0.84 +0.00  | +0.84 +0.84 +0.00  |\n"
+            "pawn races.....+0.00  +--------------------------+--------------------------+\n"
+            "total..........+0.05\n");
+  // The command leaves the root's side turned and ply 1 copied from the game position.
+  EXPECT_EQ(RootWhiteToMove, 0);
+  EXPECT_EQ(root_.block->position_state[1].castle[kWhite], 3);
+}
+
+TEST_F(ScoreTest, BlackToMoveStillShowsWhitesView) {
+  Load("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq -");
+  std::string out = testing::StdoutOf([] { RunCommandLine("score"); });
+  EXPECT_NE(out.find("material.......-0.05  |"), std::string::npos) << out;
+  EXPECT_NE(out.find("total..........-0.05\n"), std::string::npos) << out;
+}
+
+TEST_F(ScoreTest, PawnRacesRow) {
+  Load("7k/8/8/8/8/8/P7/4K3 w - -");
+  std::string out = testing::StdoutOf([] { RunCommandLine("score"); });
+  EXPECT_NE(out.find("pawn races.....+5.25  +---"), std::string::npos) << out;
+}
+
+TEST_F(ScoreTest, RefusedWhileSearching) {
+  Load("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+  Thinking = 1;
+  int result = 0;
+  std::string out = testing::StdoutOf([&] { result = RunCommandLine("score"); });
+  EXPECT_EQ(result, kRefused);
+  EXPECT_EQ(out, "");
+}
+
+}  // namespace
+}  // namespace tolvak
