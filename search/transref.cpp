@@ -45,6 +45,13 @@ void ClearPawnHashTable() {
 
 bool Busy() { return Thinking || Pondering; }
 
+// Typed sizes can be any number: hold the product at the 64-bit limits instead of overflowing.
+std::int64_t SaturatingMultiply(std::int64_t value, std::int64_t factor) {
+  std::int64_t product;
+  if (__builtin_mul_overflow(value, factor, &product)) return value < 0 ? INT64_MIN : INT64_MAX;
+  return product;
+}
+
 }  // namespace
 
 void ClearHashTables() {
@@ -114,8 +121,8 @@ void AllocateHashTables() {
 
 std::int64_t ParseMemorySize(const char* text) {
   std::int64_t size = std::strtoll(text, nullptr, 10);
-  if (std::strpbrk(text, "Kk")) size *= 1024;
-  if (std::strpbrk(text, "Mm")) size *= 1048576;
+  if (std::strpbrk(text, "Kk")) size = SaturatingMultiply(size, 1024);
+  if (std::strpbrk(text, "Mm")) size = SaturatingMultiply(size, 1048576);
   return size;
 }
 
@@ -131,7 +138,7 @@ const char* FormatMemorySize(std::int64_t bytes) {
 }
 
 void SplitMemorySize(std::int64_t megabytes, std::int64_t* hash_bytes, std::int64_t* pawn_bytes) {
-  std::int64_t bytes = megabytes * 1048576;
+  std::int64_t bytes = SaturatingMultiply(megabytes, 1048576);
   std::int64_t h = PowerOfTwoFloor(bytes);
   std::int64_t p = bytes - h < 1048576 ? 0 : PowerOfTwoFloor(bytes - h);
   *hash_bytes = h;
