@@ -392,10 +392,7 @@ TEST(MoveIsPseudoLegal, AcceptsExactlyWhatTheGeneratorsProduce) {
     auto check = [&](int ply, int side) {
       Move* end = GenerateNonCaptures(block.get(), ply, side, GenerateCaptures(block.get(), ply, side, list));
       std::set<Move> generated(list, end);
-      int ep = block->position_state[ply].enpassant;
       for (Move w : words) {
-        // Known leniency: a pawn capture onto the en passant square is accepted whatever its captured kind.
-        if (Piece(w) == kPawn && ep && To(w) == ep && Captured(w) != 0) continue;
         bool king_capture = Captured(w) == kKing;
         ASSERT_EQ(MoveIsPseudoLegal(block.get(), ply, side, w) == 1, generated.count(w) == 1 && !king_capture)
             << fen << " side " << side << " " << MoveText(w) << " captured " << Captured(w);
@@ -415,6 +412,9 @@ TEST(MoveIsPseudoLegal, StatedCases) {
   int wtm = LoadFen(block.get(), "4k3/8/8/3Pp3/8/8/8/R3K2R w KQ e6");
   EXPECT_EQ(MoveIsPseudoLegal(block.get(), 1, wtm, MoveWord(35, 44, kPawn, kPawn)), 1);  // d5xe6 e.p.
   EXPECT_EQ(MoveIsPseudoLegal(block.get(), 1, wtm, MoveWord(35, 42, kPawn, kPawn)), 0);  // d5xc6: empty
+  // A stored capture of a knight onto what is now the en passant square is no en passant capture: making
+  // it would take a knight that is not there.
+  EXPECT_EQ(MoveIsPseudoLegal(block.get(), 1, wtm, MoveWord(35, 44, kPawn, kKnight)), 0);
   EXPECT_EQ(MoveIsPseudoLegal(block.get(), 1, wtm, MoveWord(35, 43, kPawn)), 1);         // d5-d6
   EXPECT_EQ(MoveIsPseudoLegal(block.get(), 1, wtm, MoveWord(35, 27, kPawn)), 0);         // backwards
   EXPECT_EQ(MoveIsPseudoLegal(block.get(), 1, wtm, MoveWord(4, 6, kKing)), 1);
