@@ -235,9 +235,10 @@ void ExpectSorted(SearchBlock* b, int ply, int wtm, Generator g, KeyFn key, std:
   }
   for (Move* m = list; m < end; ++m) {
     (*groups)[key(b, wtm, *m)[0]]++;
-    if (m > list)
+    if (m > list) {
       ASSERT_LT(key(b, wtm, m[-1]), key(b, wtm, *m))
           << "generator " << g << ": " << MoveText(m[-1]) << " before " << MoveText(*m) << " (wtm " << wtm << ")";
+    }
   }
 }
 
