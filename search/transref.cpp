@@ -174,46 +174,39 @@ int ResizePawnHashTable(std::int64_t bytes) {
   return ok;
 }
 
-int CommandHash(SearchBlock*) {
+namespace {
+// "hash" and "hashp": an optional new size, then the size in use.
+int ResizeCommand(std::int64_t min_bytes, const char* too_small, int (*resize)(std::int64_t),
+                  const char* label, std::int64_t (*bytes_in_use)()) {
   if (Busy()) return 2;
   if (CommandArgCount > 1) {
     XboardMemoryAllowed = 0;
     Print(4095, "Warning--  xboard 'memory' option disabled\n");
     std::int64_t size = ParseMemorySize(CommandArgs[1]);
-    if (size < kMinTransRefBytes) {
-      std::printf("ERROR.  Minimum hash table size is 64K bytes.\n");
+    if (size < min_bytes) {
+      std::printf("%s", too_small);
       std::fflush(stdout);
       return 1;
     }
-    if (!ResizeTransRefTable(size)) {
+    if (!resize(size)) {
       std::printf("AlignedRemalloc() failed, not enough memory.\n");
       std::fflush(stdout);
     }
   }
-  Print(128, "hash table memory = %s bytes.\n",
-        FormatMemorySize(static_cast<std::int64_t>(TransRefEntries * sizeof(TransRefEntry))));
+  Print(128, "%s memory = %s bytes.\n", label, FormatMemorySize(bytes_in_use()));
   return 1;
+}
+}  // namespace
+
+int CommandHash(SearchBlock*) {
+  return ResizeCommand(kMinTransRefBytes, "ERROR.  Minimum hash table size is 64K bytes.\n", ResizeTransRefTable,
+                       "hash table", [] { return static_cast<std::int64_t>(TransRefEntries * sizeof(TransRefEntry)); });
 }
 
 int CommandHashp(SearchBlock*) {
-  if (Busy()) return 2;
-  if (CommandArgCount > 1) {
-    XboardMemoryAllowed = 0;
-    Print(4095, "Warning--  xboard 'memory' option disabled\n");
-    std::int64_t size = ParseMemorySize(CommandArgs[1]);
-    if (size < kMinPawnHashBytes) {
-      std::printf("ERROR.  Minimum pawn hash table size is 16K bytes.\n");
-      std::fflush(stdout);
-      return 1;
-    }
-    if (!ResizePawnHashTable(size)) {
-      std::printf("AlignedRemalloc() failed, not enough memory.\n");
-      std::fflush(stdout);
-    }
-  }
-  Print(128, "pawn hash table memory = %s bytes.\n",
-        FormatMemorySize(static_cast<std::int64_t>(PawnHashEntries * sizeof(PawnHashSlot))));
-  return 1;
+  return ResizeCommand(kMinPawnHashBytes, "ERROR.  Minimum pawn hash table size is 16K bytes.\n", ResizePawnHashTable,
+                       "pawn hash table",
+                       [] { return static_cast<std::int64_t>(PawnHashEntries * sizeof(PawnHashSlot)); });
 }
 
 int CommandMemory(SearchBlock* block) {
