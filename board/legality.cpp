@@ -46,8 +46,10 @@ int MoveIsPseudoLegal(SearchBlock* block, int ply, int wtm, Move move) {
       if (distance == 16) return on_to == 0 && p.board[(from + to) / 2] == 0;
       if (captured == 0) return 0;
       if (on_to == 0) {
+        // Only an en passant capture goes to an empty square, and it takes a pawn: a stored word with
+        // another captured kind would make MakeMove remove a man that is not there.
         const int behind = wtm ? to - 8 : to + 8;
-        return p.board[behind] == -sign * kPawn && block->position_state[ply].enpassant == to;
+        return captured == kPawn && p.board[behind] == -sign * kPawn && block->position_state[ply].enpassant == to;
       }
       break;
     }

@@ -45,10 +45,6 @@ struct Output {
   }
 };
 
-inline Move MakeWord(int from, int to, int piece, int captured = 0, int promote = 0) {
-  return static_cast<Move>(from | (to << 6) | (piece << 12) | (captured << 15) | (promote << 18));
-}
-
 // Kind of the man on a square that the mover captures.
 template <int wtm>
 inline int VictimKind(const Position& p, int square) {
@@ -60,13 +56,32 @@ inline Bitboard PawnPushes(Bitboard pawns) {
   return wtm ? pawns << 8 : pawns >> 8;
 }
 
+// Pawn captures, first toward the a-file (white +7, black -9), then toward the h-file (white +9,
+// black -7); each direction in scan order. emit(from, to) gets every pawn of the set whose capture
+// square lies in targets.
+template <int wtm, class Emit>
+inline void PawnCaptures(Bitboard pawns, Bitboard targets, Emit emit) {
+  constexpr int kStepA = wtm ? 7 : -9;
+  constexpr int kStepH = wtm ? 9 : -7;
+  Bitboard toward_a = (wtm ? (pawns & NotAFileMask) << 7 : (pawns & NotAFileMask) >> 9) & targets;
+  Bitboard toward_h = (wtm ? (pawns & NotHFileMask) << 9 : (pawns & NotHFileMask) >> 7) & targets;
+  while (toward_a) {
+    int to = NextSquare<wtm>(toward_a);
+    emit(to - kStepA, to);
+  }
+  while (toward_h) {
+    int to = NextSquare<wtm>(toward_h);
+    emit(to - kStepH, to);
+  }
+}
+
 // Emits every move of each man of the set to the targets its attack function gives, in scan order.
 template <int wtm, int kind, class Out, class AttackFn>
 inline void PieceMoves(const Position& p, Bitboard men, Bitboard target_mask, AttackFn attacks, Out& out) {
   while (men) {
     int from = NextSquare<wtm>(men);
     Bitboard targets = attacks(from) & target_mask;
-    const Move base = MakeWord(from, 0, kind);
+    const Move base = MoveWord(from, 0, kind);
     while (targets) {
       int to = NextSquare<wtm>(targets);
       out(base | static_cast<Move>(to << 6) | static_cast<Move>(VictimKind<wtm>(p, to) << 15));
@@ -80,7 +95,7 @@ inline void QuietPieceMoves(Bitboard men, Bitboard target_mask, AttackFn attacks
   while (men) {
     int from = NextSquare<wtm>(men);
     Bitboard targets = attacks(from) & target_mask;
-    const Move base = MakeWord(from, 0, kind);
+    const Move base = MoveWord(from, 0, kind);
     while (targets) {
       int to = NextSquare<wtm>(targets);
       out(base | static_cast<Move>(to << 6));
@@ -105,7 +120,7 @@ void Captures(const SearchBlock* block, int ply, Out& out) {
     Bitboard targets = KingAttacks[king] & enemy;
     while (targets) {
       int to = NextSquare<wtm>(targets);
-      out(MakeWord(king, to, kKing, VictimKind<wtm>(p, to)));
+      out(MoveWord(king, to, kKing, VictimKind<wtm>(p, to)));
     }
   }
 
@@ -116,31 +131,17 @@ void Captures(const SearchBlock* block, int ply, Out& out) {
   // Queen promotions by push: lowest target first for both colours.
   for (Bitboard targets = PawnPushes<wtm>(pawns & RankMask[wtm ? 6 : 1]) & ~occupied; targets;) {
     int to = LowestSquare(targets);
-    out(MakeWord(to - kPush, to, kPawn, 0, kQueen));
+    out(MoveWord(to - kPush, to, kPawn, 0, kQueen));
   }
   const int ep = block->position_state[ply].enpassant;
   const Bitboard targets = enemy | (ep ? SquareBit(ep) : 0);
-  // Toward the a-file (white +7, black -9), then toward the h-file (white +9, black -7).
-  constexpr int kStepA = wtm ? 7 : -9;
-  constexpr int kStepH = wtm ? 9 : -7;
-  Bitboard toward_a = wtm ? (pawns & NotAFileMask) << 7 : (pawns & NotAFileMask) >> 9;
-  Bitboard toward_h = wtm ? (pawns & NotHFileMask) << 9 : (pawns & NotHFileMask) >> 7;
-  for (Bitboard set = toward_a & targets; set;) {
-    int to = NextSquare<wtm>(set);
+  PawnCaptures<wtm>(pawns, targets, [&](int from, int to) {
     int victim = VictimKind<wtm>(p, to);
     if (SquareBit(to) & last_rank)
-      out(MakeWord(to - kStepA, to, kPawn, victim, kQueen));
+      out(MoveWord(from, to, kPawn, victim, kQueen));
     else
-      out(MakeWord(to - kStepA, to, kPawn, victim ? victim : kPawn));
-  }
-  for (Bitboard set = toward_h & targets; set;) {
-    int to = NextSquare<wtm>(set);
-    int victim = VictimKind<wtm>(p, to);
-    if (SquareBit(to) & last_rank)
-      out(MakeWord(to - kStepH, to, kPawn, victim, kQueen));
-    else
-      out(MakeWord(to - kStepH, to, kPawn, victim ? victim : kPawn));
-  }
+      out(MoveWord(from, to, kPawn, victim ? victim : kPawn));
+  });
 }
 
 template <int wtm, class Out>
@@ -157,10 +158,10 @@ void NonCaptures(const SearchBlock* block, int ply, Out& out) {
     constexpr int kShift = wtm ? 0 : 56;
     if ((castle & 1) && !(occupied & (Bitboard{0x60} << kShift)) && !Attacks<opp>(p, kHome) &&
         !Attacks<opp>(p, kHome + 1) && !Attacks<opp>(p, kHome + 2))
-      out(MakeWord(kHome, kHome + 2, kKing));
+      out(MoveWord(kHome, kHome + 2, kKing));
     if ((castle & 2) && !(occupied & (Bitboard{0x0E} << kShift)) && !Attacks<opp>(p, kHome) &&
         !Attacks<opp>(p, kHome - 1) && !Attacks<opp>(p, kHome - 2))
-      out(MakeWord(kHome, kHome - 2, kKing));
+      out(MoveWord(kHome, kHome - 2, kKing));
   }
 
   QuietPieceMoves<wtm, kKnight>(mine[kKnight], empty, [](int s) { return KnightAttacks[s]; }, out);
@@ -169,7 +170,7 @@ void NonCaptures(const SearchBlock* block, int ply, Out& out) {
   QuietPieceMoves<wtm, kQueen>(mine[kQueen], empty, [occupied](int s) { return QueenAttacks(s, occupied); }, out);
   {
     const int king = p.king_square[wtm];
-    for (Bitboard targets = KingAttacks[king] & empty; targets;) out(MakeWord(king, NextSquare<wtm>(targets), kKing));
+    for (Bitboard targets = KingAttacks[king] & empty; targets;) out(MoveWord(king, NextSquare<wtm>(targets), kKing));
   }
 
   const Bitboard pawns = mine[kPawn];
@@ -179,38 +180,26 @@ void NonCaptures(const SearchBlock* block, int ply, Out& out) {
   const Bitboard single = PawnPushes<wtm>(pawns) & empty;
   for (Bitboard set = PawnPushes<wtm>(single & (wtm ? Rank3Mask : Rank6Mask)) & empty; set;) {
     int to = NextSquare<wtm>(set);
-    out(MakeWord(to - 2 * kPush, to, kPawn));
+    out(MoveWord(to - 2 * kPush, to, kPawn));
   }
   for (Bitboard set = single; set;) {
     int to = NextSquare<wtm>(set);
     if (SquareBit(to) & last_rank) {
-      out(MakeWord(to - kPush, to, kPawn, 0, kRook));
-      out(MakeWord(to - kPush, to, kPawn, 0, kBishop));
-      out(MakeWord(to - kPush, to, kPawn, 0, kKnight));
+      out(MoveWord(to - kPush, to, kPawn, 0, kRook));
+      out(MoveWord(to - kPush, to, kPawn, 0, kBishop));
+      out(MoveWord(to - kPush, to, kPawn, 0, kKnight));
     } else {
-      out(MakeWord(to - kPush, to, kPawn));
+      out(MoveWord(to - kPush, to, kPawn));
     }
   }
   const Bitboard targets = p.piece_boards[opp][0] & last_rank;
   if (!targets) return;
-  constexpr int kStepA = wtm ? 7 : -9;
-  constexpr int kStepH = wtm ? 9 : -7;
-  Bitboard toward_a = wtm ? (pawns & NotAFileMask) << 7 : (pawns & NotAFileMask) >> 9;
-  Bitboard toward_h = wtm ? (pawns & NotHFileMask) << 9 : (pawns & NotHFileMask) >> 7;
-  for (Bitboard set = toward_a & targets; set;) {
-    int to = NextSquare<wtm>(set);
+  PawnCaptures<wtm>(pawns, targets, [&](int from, int to) {
     int victim = VictimKind<wtm>(p, to);
-    out(MakeWord(to - kStepA, to, kPawn, victim, kRook));
-    out(MakeWord(to - kStepA, to, kPawn, victim, kBishop));
-    out(MakeWord(to - kStepA, to, kPawn, victim, kKnight));
-  }
-  for (Bitboard set = toward_h & targets; set;) {
-    int to = NextSquare<wtm>(set);
-    int victim = VictimKind<wtm>(p, to);
-    out(MakeWord(to - kStepH, to, kPawn, victim, kRook));
-    out(MakeWord(to - kStepH, to, kPawn, victim, kBishop));
-    out(MakeWord(to - kStepH, to, kPawn, victim, kKnight));
-  }
+    out(MoveWord(from, to, kPawn, victim, kRook));
+    out(MoveWord(from, to, kPawn, victim, kBishop));
+    out(MoveWord(from, to, kPawn, victim, kKnight));
+  });
 }
 
 template <int wtm, class Out>
@@ -238,7 +227,7 @@ void QuietChecks(const SearchBlock* block, Out& out) {
                                [occupied](int s) { return QueenAttacks(s, occupied); }, out);
   for (Bitboard set = PawnPushes<wtm>(mine[kPawn]) & empty & PawnAttacks[opp][k]; set;) {
     int to = NextSquare<wtm>(set);
-    out(MakeWord(to - kPush, to, kPawn));
+    out(MoveWord(to - kPush, to, kPawn));
   }
 
   auto pawn_pushes = [&](Bitboard pawns) {
@@ -246,7 +235,7 @@ void QuietChecks(const SearchBlock* block, Out& out) {
       int from = NextSquare<wtm>(pawns);
       int to = from + kPush;
       if (!(empty & SquareBit(to))) continue;
-      out(MakeWord(from, to, kPawn, 0, (SquareBit(to) & last_rank) ? kQueen : 0));
+      out(MoveWord(from, to, kPawn, 0, (SquareBit(to) & last_rank) ? kQueen : 0));
     }
   };
 
@@ -358,7 +347,7 @@ void Evasions(const SearchBlock* block, int ply, Out& out) {
       if (KingAttacks[t] & SetMask[enemy_king]) continue;
       int d = LineDirection[s][t];
       if (d == d1 || d == d2) continue;
-      out(MakeWord(s, t, kKing, VictimKind<wtm>(p, t)));
+      out(MoveWord(s, t, kKing, VictimKind<wtm>(p, t)));
     }
   }
   if (count != 1) return;
@@ -372,7 +361,7 @@ void Evasions(const SearchBlock* block, int ply, Out& out) {
     while (men) {
       int from = NextSquare<wtm>(men);
       if (!not_pinned(from)) continue;
-      const Move base = MakeWord(from, 0, kind);
+      const Move base = MoveWord(from, 0, kind);
       for (Bitboard set = attacks(from) & targets; set;) {
         int to = NextSquare<wtm>(set);
         out(base | static_cast<Move>(to << 6) | static_cast<Move>(VictimKind<wtm>(p, to) << 15));
@@ -393,13 +382,13 @@ void Evasions(const SearchBlock* block, int ply, Out& out) {
   for (Bitboard set = PawnPushes<wtm>(single & (wtm ? Rank3Mask : Rank6Mask)) & empty & targets; set;) {
     int to = NextSquare<wtm>(set);
     if (PinnedOnKing<wtm>(p, to - 2 * kPush, occupied)) continue;
-    out(MakeWord(to - 2 * kPush, to, kPawn));
+    out(MoveWord(to - 2 * kPush, to, kPawn));
   }
   auto promotions = [&](int from, int to, int victim) {
-    out(MakeWord(from, to, kPawn, victim, kQueen));
-    out(MakeWord(from, to, kPawn, victim, kRook));
-    out(MakeWord(from, to, kPawn, victim, kBishop));
-    out(MakeWord(from, to, kPawn, victim, kKnight));
+    out(MoveWord(from, to, kPawn, victim, kQueen));
+    out(MoveWord(from, to, kPawn, victim, kRook));
+    out(MoveWord(from, to, kPawn, victim, kBishop));
+    out(MoveWord(from, to, kPawn, victim, kKnight));
   };
   for (Bitboard set = single & targets; set;) {
     int to = NextSquare<wtm>(set);
@@ -408,30 +397,20 @@ void Evasions(const SearchBlock* block, int ply, Out& out) {
     if (SquareBit(to) & last_rank)
       promotions(from, to, 0);
     else
-      out(MakeWord(from, to, kPawn));
+      out(MoveWord(from, to, kPawn));
   }
   const int ep = block->position_state[ply].enpassant;
   Bitboard capture_targets = targets & (theirs[0] | (ep ? SquareBit(ep) : 0));
   // The checker may be the pawn that has just pushed two squares: taking it en passant also answers.
   if (ep && checker == ep + (wtm ? -8 : 8)) capture_targets |= SquareBit(ep);
-  constexpr int kStepA = wtm ? 7 : -9;
-  constexpr int kStepH = wtm ? 9 : -7;
-  const Bitboard toward_a = wtm ? (pawns & NotAFileMask) << 7 : (pawns & NotAFileMask) >> 9;
-  const Bitboard toward_h = wtm ? (pawns & NotHFileMask) << 9 : (pawns & NotHFileMask) >> 7;
-  auto pawn_captures = [&](Bitboard set, int step) {
-    while (set) {
-      int to = NextSquare<wtm>(set);
-      int from = to - step;
-      if (PinnedOnKing<wtm>(p, from, occupied)) continue;
-      int victim = VictimKind<wtm>(p, to);
-      if (SquareBit(to) & last_rank)
-        promotions(from, to, victim);
-      else
-        out(MakeWord(from, to, kPawn, victim ? victim : kPawn));
-    }
-  };
-  pawn_captures(toward_a & capture_targets, kStepA);
-  pawn_captures(toward_h & capture_targets, kStepH);
+  PawnCaptures<wtm>(pawns, capture_targets, [&](int from, int to) {
+    if (PinnedOnKing<wtm>(p, from, occupied)) return;
+    int victim = VictimKind<wtm>(p, to);
+    if (SquareBit(to) & last_rank)
+      promotions(from, to, victim);
+    else
+      out(MoveWord(from, to, kPawn, victim ? victim : kPawn));
+  });
 }
 
 // Where a generator may write up to: the end of the block's move list when the list lies inside it,

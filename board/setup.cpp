@@ -177,13 +177,16 @@ void SetPositionFromFEN(SearchBlock* block, int count, const char* const* fields
     }
   }
 
+  // Square 0 (a1) is a square the text can name, so "given" is kept apart from the square number.
   int enpassant = 0;
+  bool enpassant_given = false;
   if (count >= 4) {
     const char* ep = field(3);
     if (ep[0] == '\0' || ep[0] == '-') {
       enpassant = 0;
     } else if (ep[0] >= 'a' && ep[0] <= 'h' && ep[1] >= '1' && ep[1] <= '8') {
       enpassant = SquareOf(ep[0] - 'a', ep[1] - '1');
+      enpassant_given = true;
     } else {
       Say("enpassant status is bad.\n");
       error = true;
@@ -196,7 +199,7 @@ void SetPositionFromFEN(SearchBlock* block, int count, const char* const* fields
   state.castle[kBlack] = static_cast<std::int8_t>(castle[kBlack]);
   state.enpassant = 0;
 
-  if (enpassant) {
+  if (enpassant_given) {
     bool sixth = Rank(enpassant) == 5 && board[enpassant - 8] == -kPawn;
     bool third = Rank(enpassant) == 2 && board[enpassant + 8] == kPawn;
     if (!sixth && !third) {

@@ -6,6 +6,7 @@
 #include "board/game_state.h"
 #include "board/output.h"
 #include "evaluate/evaluate.h"
+#include "main/input.h"
 #include "main/interpreter.h"
 #include "search/search_state.h"
 
@@ -223,10 +224,15 @@ void RecomputeRootMaterial() {
 constexpr int kMaxLoadNesting = 8;
 int load_nesting = 0;
 
+// Whether the interpreter would run the line as "exit": the same split and the same keyword rows, so
+// that no spelling it accepts ("ex", "exit/", ...) slips past the loader.
 bool IsExitLine(const char* line) {
-  while (*line == ' ' || *line == '\t' || *line == ';' || *line == '=') ++line;
-  std::size_t n = std::strcspn(line, " \t;=");
-  return n >= 2 && n <= 4 && std::strncmp(line, "exit", n) == 0;
+  static char words[kMaxArgs][kArgSize];
+  int slashes = 0;
+  for (const char* p = line; *p; ++p) slashes += *p == '/';
+  if (TokenizeLine(line, words, slashes >= 7 ? " \t;=" : " \t;=/") == 0) return false;
+  const KeywordRow* row = FindKeywordRow(words[0], words[1]);
+  return row && row->handler == CommandExit;
 }
 
 bool IsShellEscape(const char* line) {

@@ -151,9 +151,9 @@ void StartupInitialize() {
   root->move_list_end[1] = root->move_list_end[2] = root->move_list;
   // The book files are opened here (and book.bin's version checked) once the book exists.
   OpenLogPair();
-  // Then, as they arrive: the transposition and pawn hash tables, the main thread's search blocks (the
-  // main thread counts itself as started), clearing the hash tables, the king-safety table.
   AllocateHashTables();
+  // The main thread's search blocks are allocated here (the main thread counts itself as started) once
+  // the parallel search exists.
   ClearHashTables();
   BuildKingSafetyTable();
 }

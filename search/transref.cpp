@@ -45,6 +45,13 @@ void ClearPawnHashTable() {
 
 bool Busy() { return Thinking || Pondering; }
 
+// Typed sizes can be any number: hold the product at the 64-bit limits instead of overflowing.
+std::int64_t SaturatingMultiply(std::int64_t value, std::int64_t factor) {
+  std::int64_t product;
+  if (__builtin_mul_overflow(value, factor, &product)) return value < 0 ? INT64_MIN : INT64_MAX;
+  return product;
+}
+
 }  // namespace
 
 void ClearHashTables() {
@@ -114,8 +121,8 @@ void AllocateHashTables() {
 
 std::int64_t ParseMemorySize(const char* text) {
   std::int64_t size = std::strtoll(text, nullptr, 10);
-  if (std::strpbrk(text, "Kk")) size *= 1024;
-  if (std::strpbrk(text, "Mm")) size *= 1048576;
+  if (std::strpbrk(text, "Kk")) size = SaturatingMultiply(size, 1024);
+  if (std::strpbrk(text, "Mm")) size = SaturatingMultiply(size, 1048576);
   return size;
 }
 
@@ -131,7 +138,7 @@ const char* FormatMemorySize(std::int64_t bytes) {
 }
 
 void SplitMemorySize(std::int64_t megabytes, std::int64_t* hash_bytes, std::int64_t* pawn_bytes) {
-  std::int64_t bytes = megabytes * 1048576;
+  std::int64_t bytes = SaturatingMultiply(megabytes, 1048576);
   std::int64_t h = PowerOfTwoFloor(bytes);
   std::int64_t p = bytes - h < 1048576 ? 0 : PowerOfTwoFloor(bytes - h);
   *hash_bytes = h;
@@ -167,46 +174,39 @@ int ResizePawnHashTable(std::int64_t bytes) {
   return ok;
 }
 
-int CommandHash(SearchBlock*) {
+namespace {
+// "hash" and "hashp": an optional new size, then the size in use.
+int ResizeCommand(std::int64_t min_bytes, const char* too_small, int (*resize)(std::int64_t),
+                  const char* label, std::int64_t (*bytes_in_use)()) {
   if (Busy()) return 2;
   if (CommandArgCount > 1) {
     XboardMemoryAllowed = 0;
     Print(4095, "Warning--  xboard 'memory' option disabled\n");
     std::int64_t size = ParseMemorySize(CommandArgs[1]);
-    if (size < kMinTransRefBytes) {
-      std::printf("ERROR.  Minimum hash table size is 64K bytes.\n");
+    if (size < min_bytes) {
+      std::printf("%s", too_small);
       std::fflush(stdout);
       return 1;
     }
-    if (!ResizeTransRefTable(size)) {
+    if (!resize(size)) {
       std::printf("AlignedRemalloc() failed, not enough memory.\n");
       std::fflush(stdout);
     }
   }
-  Print(128, "hash table memory = %s bytes.\n",
-        FormatMemorySize(static_cast<std::int64_t>(TransRefEntries * sizeof(TransRefEntry))));
+  Print(128, "%s memory = %s bytes.\n", label, FormatMemorySize(bytes_in_use()));
   return 1;
+}
+}  // namespace
+
+int CommandHash(SearchBlock*) {
+  return ResizeCommand(kMinTransRefBytes, "ERROR.  Minimum hash table size is 64K bytes.\n", ResizeTransRefTable,
+                       "hash table", [] { return static_cast<std::int64_t>(TransRefEntries * sizeof(TransRefEntry)); });
 }
 
 int CommandHashp(SearchBlock*) {
-  if (Busy()) return 2;
-  if (CommandArgCount > 1) {
-    XboardMemoryAllowed = 0;
-    Print(4095, "Warning--  xboard 'memory' option disabled\n");
-    std::int64_t size = ParseMemorySize(CommandArgs[1]);
-    if (size < kMinPawnHashBytes) {
-      std::printf("ERROR.  Minimum pawn hash table size is 16K bytes.\n");
-      std::fflush(stdout);
-      return 1;
-    }
-    if (!ResizePawnHashTable(size)) {
-      std::printf("AlignedRemalloc() failed, not enough memory.\n");
-      std::fflush(stdout);
-    }
-  }
-  Print(128, "pawn hash table memory = %s bytes.\n",
-        FormatMemorySize(static_cast<std::int64_t>(PawnHashEntries * sizeof(PawnHashSlot))));
-  return 1;
+  return ResizeCommand(kMinPawnHashBytes, "ERROR.  Minimum pawn hash table size is 16K bytes.\n", ResizePawnHashTable,
+                       "pawn hash table",
+                       [] { return static_cast<std::int64_t>(PawnHashEntries * sizeof(PawnHashSlot)); });
 }
 
 int CommandMemory(SearchBlock* block) {

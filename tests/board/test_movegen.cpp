@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <map>
 #include <set>
@@ -91,6 +92,20 @@ const OrderCase kOrderCases[] = {
      "f2g3 f2f3 f2g2 f2e2 f2f1 f2e1"},
     {"pinned men do not interpose; promotions queen first", "K6r/1N1P4/8/8/4b3/8/6R1/7k w - -", kEvasions,
      "a8a7 g2g8 d7d8q d7d8r d7d8b d7d8n"},
+    {"evasions: king, knights, bishops, rooks, queens, then double push, pushes, captures",
+     "1R1Q4/8/4N3/5B2/r6K/1P2P3/2P2N2/k7 w - -", kEvasions,
+     "h4h5 h4g5 h4h3 h4g3 e6f4 e6d4 f2g4 f2e4 f5g4 f5e4 b8b4 d8d4 c2c4 e3e4 b3b4 b3a4"},
+    {"black evasions: promotions by push, then by capture toward the a-file, then toward the h-file",
+     "2K5/6r1/8/8/8/2b2n2/2p1pp2/q2R3k b - -", kEvasions,
+     "h1g2 h1h2 f3e1 f3g1 c3e1 g7g1 a1d1 e2e1q e2e1r e2e1b e2e1n f2f1q f2f1r f2f1b f2f1n "
+     "e2d1q e2d1r e2d1b e2d1n c2d1q c2d1r c2d1b c2d1n"},
+    {"quiet checks: direct N, R, Q; diagonal discoveries N, R, P; straight discoveries N, B, P",
+     "1B5Q/6R1/3P4/R1B1k1PR/3N3N/4N3/8/B3R2K w - -", kQuietChecks,
+     "h4g6 h4f3 d4c6 d4f3 e3g4 e3c4 g7e7 h8e8 d4e6 d4f5 d4b5 d4b3 d4e2 d4c2 g7g8 g7h7 g7f7 g7d7 g7c7 g7b7 "
+     "g7a7 g7g6 d6d7 e3f5 e3d5 e3g2 e3c2 e3f1 e3d1 c5a7 c5b6 c5b4 c5a3 g5g6"},
+    {"black quiet checks: direct N, B, R, Q, P; a discovering push promotes to a queen",
+     "k3b3/1q6/5p2/3n4/4K1pr/8/2p5/rb5n b - -", kQuietChecks,
+     "h1f2 h1g3 d5c3 e8g6 a1a4 b7b4 b7e7 b7h7 f6f5 d5e3 d5b4 d5f4 d5b6 d5c7 d5e7 c2c1q g4g3"},
 };
 
 TEST(MoveOrder, FixedOrderOfEveryGenerator) {
@@ -142,6 +157,113 @@ TEST(Castling, NotThroughAttackNorOccupiedSquaresNorWithoutTheRight) {
   block->position_state[1].castle[kWhite] = -3;
   Texts moves = Generated(block.get(), 1, wtm, kNonCaptures);
   EXPECT_EQ(std::count(moves.begin(), moves.end(), "e1g1"), 0);
+}
+
+// ---- Order over many positions: every list is strictly sorted by the key its emission order defines ----
+
+using OrderKey = std::array<int, 4>;
+
+// Position of a square in the side's scan order (white walks down from h8, black up from a1).
+int Scan(int wtm, int square) { return wtm ? 63 - square : square; }
+
+bool IsDoublePush(Move m) { return Piece(m) == kPawn && (To(m) - From(m) == 16 || From(m) - To(m) == 16); }
+bool IsPush(Move m) { return Piece(m) == kPawn && File(To(m)) == File(From(m)); }
+// Pawn capture toward the a-file (white +7, black -9)?
+bool TowardAFile(Move m) { return File(To(m)) < File(From(m)); }
+bool IsDiagonalStep(int d) { return d == 7 || d == -7 || d == 9 || d == -9; }
+
+OrderKey CaptureKey(const SearchBlock*, int wtm, Move m) {
+  int piece = Piece(m);
+  if (piece != kPawn) return {piece - kKnight, piece == kKing ? 0 : Scan(wtm, From(m)), Scan(wtm, To(m)), 0};
+  if (IsPush(m)) return {5, To(m), 0, 0};  // queen promotions by push: lowest target first for both colours
+  return {TowardAFile(m) ? 6 : 7, Scan(wtm, To(m)), 0, 0};
+}
+
+OrderKey NonCaptureKey(const SearchBlock*, int wtm, Move m) {
+  const int under_order[7] = {0, 0, 2, 1, 0, 0, 0};  // rook, bishop, knight
+  int piece = Piece(m);
+  if (piece == kKing && (To(m) - From(m) == 2 || From(m) - To(m) == 2)) return {0, To(m) > From(m) ? 0 : 1, 0, 0};
+  if (piece != kPawn)
+    return {piece - kKnight + 1, piece == kKing ? 0 : Scan(wtm, From(m)), Scan(wtm, To(m)), 0};
+  if (IsDoublePush(m)) return {6, Scan(wtm, To(m)), 0, 0};
+  if (IsPush(m)) return {7, Scan(wtm, To(m)), under_order[Promote(m)], 0};
+  return {TowardAFile(m) ? 8 : 9, Scan(wtm, To(m)), under_order[Promote(m)], 0};
+}
+
+// Steps: 0-4 direct checks by knight, bishop, rook, queen, pawn; 5 discoveries along a diagonal (knights,
+// rooks, pawns); 6 along a rank or file (knights, bishops, pawns).
+OrderKey QuietCheckKey(const SearchBlock* b, int wtm, Move m) {
+  const Position& p = b->pos;
+  int k = p.king_square[wtm ^ 1];
+  Bitboard occupied = Occupied(p), to = SquareBit(To(m));
+  int piece = Piece(m);
+  bool direct = false;
+  switch (piece) {
+    case kKnight: direct = KnightAttacks[k] & to; break;
+    case kBishop: direct = BishopAttacks(k, occupied) & to; break;
+    case kRook: direct = RookAttacks(k, occupied) & to; break;
+    case kQueen: direct = true; break;
+    case kPawn: direct = Promote(m) == 0 && (PawnAttacks[wtm ^ 1][k] & to); break;
+  }
+  const int direct_step[7] = {0, 4, 0, 1, 2, 3, 0};
+  if (direct) return {direct_step[piece], Scan(wtm, From(m)), Scan(wtm, To(m)), 0};
+  int kind_order = piece == kPawn ? 2 : piece == kKnight ? 0 : 1;
+  return {IsDiagonalStep(LineDirection[k][From(m)]) ? 5 : 6, kind_order, Scan(wtm, From(m)), Scan(wtm, To(m))};
+}
+
+OrderKey EvasionKey(const SearchBlock*, int wtm, Move m) {
+  const int promotion_order[7] = {0, 0, 3, 2, 1, 0, 0};  // queen, rook, bishop, knight
+  int piece = Piece(m);
+  if (piece == kKing) return {0, Scan(wtm, To(m)), 0, 0};
+  if (piece != kPawn) return {piece - kKnight + 1, Scan(wtm, From(m)), Scan(wtm, To(m)), 0};
+  if (IsDoublePush(m)) return {5, Scan(wtm, To(m)), 0, 0};
+  if (IsPush(m)) return {6, Scan(wtm, To(m)), promotion_order[Promote(m)], 0};
+  return {TowardAFile(m) ? 7 : 8, Scan(wtm, To(m)), promotion_order[Promote(m)], 0};
+}
+
+// Checks that the generator's list is strictly increasing in key; counts the lists seen per first key
+// element so that the test can tell every group was exercised.
+template <class KeyFn>
+void ExpectSorted(SearchBlock* b, int ply, int wtm, Generator g, KeyFn key, std::map<int, int>* groups) {
+  Move list[kMaxMovesPerPosition];
+  Move* end = list;
+  switch (g) {
+    case kCaptures: end = GenerateCaptures(b, ply, wtm, list); break;
+    case kNonCaptures: end = GenerateNonCaptures(b, ply, wtm, list); break;
+    case kQuietChecks: end = GenerateQuietChecks(b, ply, wtm, list); break;
+    case kEvasions: end = GenerateEvasions(b, ply, wtm, list); break;
+  }
+  for (Move* m = list; m < end; ++m) {
+    (*groups)[key(b, wtm, *m)[0]]++;
+    if (m > list) {
+      ASSERT_LT(key(b, wtm, m[-1]), key(b, wtm, *m))
+          << "generator " << g << ": " << MoveText(m[-1]) << " before " << MoveText(*m) << " (wtm " << wtm << ")";
+    }
+  }
+}
+
+TEST(MoveOrder, EveryGeneratorFollowsItsOrderInSuitePositionsAndDescendants) {
+  auto block = NewBlock();
+  std::map<int, int> groups[4][2];  // [generator][wtm]
+  auto visit = [&](SearchBlock* b, int ply, int wtm) {
+    ExpectSorted(b, ply, wtm, kCaptures, CaptureKey, &groups[kCaptures][wtm]);
+    ExpectSorted(b, ply, wtm, kNonCaptures, NonCaptureKey, &groups[kNonCaptures][wtm]);
+    ExpectSorted(b, ply, wtm, kQuietChecks, QuietCheckKey, &groups[kQuietChecks][wtm]);
+    if (Attacks(b->pos, b->pos.king_square[wtm], wtm ^ 1))
+      ExpectSorted(b, ply, wtm, kEvasions, EvasionKey, &groups[kEvasions][wtm]);
+  };
+  testing::ForEachPosition(block.get(), true, visit);
+  // Double pushes that block a check, which the suites do not reach.
+  for (const char* fen : {"8/3p4/8/k6R/8/8/8/4K3 b - -", "4k3/8/8/8/K6r/8/3P4/8 w - -"}) {
+    int wtm = LoadFen(block.get(), fen);
+    testing::detail::Walk(block.get(), 1, wtm, 1, visit);
+  }
+  // Every group of every generator came up for both colours.
+  const int group_count[4] = {8, 10, 7, 9};
+  for (int g = 0; g < 4; ++g)
+    for (int wtm = 0; wtm < 2; ++wtm)
+      for (int group = 0; group < group_count[g]; ++group)
+        EXPECT_GT(groups[g][wtm][group], 0) << "generator " << g << " wtm " << wtm << " group " << group;
 }
 
 // ---- Quiet checks against a brute-force reference of the defined subset ----
@@ -271,10 +393,7 @@ TEST(MoveIsPseudoLegal, AcceptsExactlyWhatTheGeneratorsProduce) {
     auto check = [&](int ply, int side) {
       Move* end = GenerateNonCaptures(block.get(), ply, side, GenerateCaptures(block.get(), ply, side, list));
       std::set<Move> generated(list, end);
-      int ep = block->position_state[ply].enpassant;
       for (Move w : words) {
-        // Known leniency: a pawn capture onto the en passant square is accepted whatever its captured kind.
-        if (Piece(w) == kPawn && ep && To(w) == ep && Captured(w) != 0) continue;
         bool king_capture = Captured(w) == kKing;
         ASSERT_EQ(MoveIsPseudoLegal(block.get(), ply, side, w) == 1, generated.count(w) == 1 && !king_capture)
             << fen << " side " << side << " " << MoveText(w) << " captured " << Captured(w);
@@ -294,6 +413,9 @@ TEST(MoveIsPseudoLegal, StatedCases) {
   int wtm = LoadFen(block.get(), "4k3/8/8/3Pp3/8/8/8/R3K2R w KQ e6");
   EXPECT_EQ(MoveIsPseudoLegal(block.get(), 1, wtm, MoveWord(35, 44, kPawn, kPawn)), 1);  // d5xe6 e.p.
   EXPECT_EQ(MoveIsPseudoLegal(block.get(), 1, wtm, MoveWord(35, 42, kPawn, kPawn)), 0);  // d5xc6: empty
+  // A stored capture of a knight onto what is now the en passant square is no en passant capture: making
+  // it would take a knight that is not there.
+  EXPECT_EQ(MoveIsPseudoLegal(block.get(), 1, wtm, MoveWord(35, 44, kPawn, kKnight)), 0);
   EXPECT_EQ(MoveIsPseudoLegal(block.get(), 1, wtm, MoveWord(35, 43, kPawn)), 1);         // d5-d6
   EXPECT_EQ(MoveIsPseudoLegal(block.get(), 1, wtm, MoveWord(35, 27, kPawn)), 0);         // backwards
   EXPECT_EQ(MoveIsPseudoLegal(block.get(), 1, wtm, MoveWord(4, 6, kKing)), 1);

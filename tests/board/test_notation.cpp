@@ -205,6 +205,8 @@ const WriteCase kWriteCases[] = {
     {"3k4/1P6/8/8/8/8/8/4K3 w - -", "b7b8q", "b8=Q+", "b7b8=Q+"},
     {"2r1k3/1P6/8/8/8/8/8/4K3 w - -", "b7c8n", "bxc8=N", "b7xc8=N"},
     {"4k3/8/8/R7/8/8/8/R3K3 w - -", "a5a3", "R5a3", "Ra5a3"},
+    // The f3 knight is pinned, so the b1 knight alone reaches d2 and needs no file.
+    {"4k3/8/8/8/4b3/5N2/6K1/1N6 w - -", "b1d2", "Nd2", "Nb1d2"},
     {"8/8/8/7k/8/Q7/8/Q1Q1K3 w - -", "a1b2", "Qa1b2", "Qa1b2"},
 };
 

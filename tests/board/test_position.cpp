@@ -52,6 +52,11 @@ TEST(RandomTables, RegeneratedFromTheSeedInTheFixedOrder) {
   for (int c = 0; c < 2; ++c)
     for (int sq = 0; sq < 64; ++sq) EXPECT_EQ(PieceRandom[c][0][sq], 0u);
   EXPECT_EQ(PieceRandom[0][1][8], 0xD1FC122DD721044Cull);
+  // Values past the generator's index wrap-arounds, drawn by a separate implementation of the generator.
+  EXPECT_EQ(PieceRandom[0][3][17], 0x4B7A69B028A0CD53ull);
+  EXPECT_EQ(PieceRandom[1][6][63], 0x9475361B15B45CD5ull);
+  EXPECT_EQ(CastleRandom[1][1], 0x3BB70E80435E60B7ull);
+  EXPECT_EQ(EnPassantRandom[47], 0xCD4CEFBA64F407A1ull);
 }
 
 std::unique_ptr<SearchBlock> InitialBlock(int castle_white, int castle_black) {

@@ -11,6 +11,7 @@
 #include "board/output.h"
 #include "board/setup.h"
 #include "board_test_support.h"
+#include "main/interpreter.h"
 
 namespace tolvak {
 namespace {
@@ -133,6 +134,9 @@ const FenCase kFenCases[] = {
      REJECTED("4k3/8/8/8/8/8/8/4K3")},
     {"ep on the wrong rank", "4k3/8/8/8/8/8/8/4K3 w - e4", kStandard,
      "enpassant status is bad (must be on 3rd/6th rank only.\n", REJECTED("4k3/8/8/8/8/8/8/4K3")},
+    // a1 is square 0, which also stands for "no square": it is still a square on the wrong rank.
+    {"ep on a1", "4k3/8/8/8/8/8/8/4K3 w - a1", kStandard,
+     "enpassant status is bad (must be on 3rd/6th rank only.\n", REJECTED("4k3/8/8/8/8/8/8/4K3")},
     {"two fields only", "4k3/8/8/8/8/8/8/4K3 b", "4k3/8/8/8/8/8/8/4K3 b  - -", "", ""},
     {"clocks ignored", "4k3/8/8/8/8/8/8/4K3 w - - 37 60", "4k3/8/8/8/8/8/8/4K3 w  - -", "", ""},
 };
@@ -175,9 +179,14 @@ TEST_F(SetupTest, StandardArrayAndStoredLine) {
   EXPECT_EQ(block_->pos.king_square[kBlack], 60);
   EXPECT_EQ(block_->knight_mobility_key[5], ~Bitboard{0});
   std::snprintf(InitialPositionText, sizeof InitialPositionText, "4k3/8/8/8/8/8/8/4K3;b - -");
+  // The command that restarts from the stored line (annotate, reset) still reads its own words after.
+  std::snprintf(CommandArgs[0], kArgSize, "annotate");
+  std::snprintf(CommandArgs[2], kArgSize, "wb");
   SetInitialPosition(block_.get());
   EXPECT_EQ(Fields(), "4k3/8/8/8/8/8/8/4K3 b  - -");
   EXPECT_EQ(WhiteToMove, 0);
+  EXPECT_STREQ(CommandArgs[0], "annotate");
+  EXPECT_STREQ(CommandArgs[2], "wb");
 }
 
 TEST_F(SetupTest, FlipAndFlopMapEnPassantAndRights) {

@@ -1,10 +1,13 @@
 """Input: line splitting, incomplete lines, "input" files, over-long lines, the command loop."""
 
+import os
 import re
+import select
+import subprocess
 import time
 import unittest
 
-from tolvak_driver import Tolvak, run_lines
+from tolvak_driver import Tolvak, binary_path, run_lines
 
 
 class InputTest(unittest.TestCase):
@@ -100,6 +103,42 @@ class CommandTest(unittest.TestCase):
     def test_position_line_without_setboard_reaches_its_hook(self):
         code, out = run_lines(["rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", "savepos"])
         self.assertIn("setboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -\n", out)
+
+
+class ConsoleTest(unittest.TestCase):
+    def test_terminal_prompt_answers_and_end_of_input(self):
+        # Standard input and output on a terminal: the prompt shows, lines are answered, Ctrl-D ends.
+        with Tolvak() as t:
+            master, slave = os.openpty()
+            env = dict(os.environ, TOLVAK_LOG_PATH=t.log_dir, TOLVAK_RC_PATH=t.rc_dir)
+            proc = subprocess.Popen([binary_path()], cwd=t.dir, env=env, stdin=slave, stdout=slave,
+                                    stderr=slave, close_fds=True)
+            os.close(slave)
+            seen = bytearray()
+
+            def wait_for(text, timeout=10.0):
+                deadline = time.monotonic() + timeout
+                while text.encode() not in seen:
+                    left = deadline - time.monotonic()
+                    self.assertGreater(left, 0, "no %r in %r" % (text, bytes(seen)))
+                    ready, _, _ = select.select([master], [], [], left)
+                    if ready:
+                        try:
+                            seen.extend(os.read(master, 4096))
+                        except OSError:
+                            break
+
+            try:
+                wait_for("White(1): ")
+                os.write(master, b"w hello\n")
+                wait_for('command "whisper" is not available yet')
+                os.write(master, b"\x04")
+                self.assertEqual(proc.wait(10), 0)
+            finally:
+                if proc.poll() is None:
+                    proc.kill()
+                    proc.wait()
+                os.close(master)
 
 
 if __name__ == "__main__":

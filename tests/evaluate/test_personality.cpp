@@ -193,14 +193,18 @@ TEST_F(PersonalityTest, ListingLayout) {
 }
 
 // The saver ends every file with "exit"; running it would close the file the load came from.
+// Every spelling the interpreter takes for "exit" counts.
 TEST_F(PersonalityTest, LoadStopsAtExitWithoutRunningIt) {
   WriteFile(Path("outer"), "rest of an input file\n");
   std::FILE* outer = std::fopen(Path("outer").c_str(), "r");
-  InputStream = outer;
-  WriteFile(Path("p.tpf"), "personality  38     500\nexit\npersonality  38     100\n");
-  Run("personality load " + Path("p"));
-  EXPECT_EQ(PawnCanPromote, 500);
-  EXPECT_EQ(InputStream, outer);
+  for (const char* exit_line : {"exit", "ex", "  exi", "exit/", "/exit", "exit 1"}) {
+    InputStream = outer;
+    PawnCanPromote = 525;
+    WriteFile(Path("p.tpf"), std::string("personality  38     500\n") + exit_line + "\npersonality  38     100\n");
+    Run("personality load " + Path("p"));
+    EXPECT_EQ(PawnCanPromote, 500) << exit_line;
+    EXPECT_EQ(InputStream, outer) << exit_line;
+  }
   InputStream = nullptr;
   std::fclose(outer);
 }

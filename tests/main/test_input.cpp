@@ -110,5 +110,36 @@ TEST_F(InputTest, InputCommandSwitchesStreamsAndExitComesBack) {
   unlink(name);
 }
 
+TEST_F(InputTest, ProtocolModePollsThePipeAndSeesTheFrontEndGo) {
+  // Standard input is a pipe here; the descriptor is swapped for the test and put back after.
+  int saved = dup(0);
+  ASSERT_GE(saved, 0);
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(dup2(fds[0], 0), 0);
+  close(fds[0]);
+  XboardMode = 1;
+  EXPECT_EQ(InputPending(), 0) << "nothing written yet";
+  ASSERT_EQ(write(fds[1], "ping 1\n", 7), 7);
+  EXPECT_NE(InputPending(), 0);
+  BatchMode = 1;
+  EXPECT_EQ(InputPending(), 0) << "batch mode never polls";
+  BatchMode = 0;
+  char out[kPendingInputSize];
+  EXPECT_EQ(ReadInputLine(0, out), 1);
+  EXPECT_STREQ(out, "ping 1");
+  EXPECT_EQ(InputPending(), 0);
+  std::strcpy(PendingInput, "buffered\n");
+  EXPECT_NE(InputPending(), 0) << "a whole buffered line counts without asking the pipe";
+  ClearPendingInput();
+  close(fds[1]);  // the front end is gone: that is input at once, and then the end of input
+  EXPECT_NE(InputPending(), 0);
+  EXPECT_EQ(ReadInputLine(0, out), 0);
+  EXPECT_EQ(ReadInputLine(1, out), -1);
+  XboardMode = 0;
+  dup2(saved, 0);
+  close(saved);
+}
+
 }  // namespace
 }  // namespace tolvak

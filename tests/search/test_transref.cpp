@@ -194,6 +194,10 @@ TEST(MemorySize, ParseAndFormat) {
   EXPECT_EQ(ParseMemorySize("100000"), 100000);
   EXPECT_EQ(ParseMemorySize("2km"), 2LL * 1024 * 1048576);
   EXPECT_EQ(ParseMemorySize("4096M"), 4294967296LL);
+  // Products beyond 64 bits stay at the limit rather than wrapping to a small or negative size.
+  EXPECT_EQ(ParseMemorySize("9000000000000M"), INT64_MAX);
+  EXPECT_EQ(ParseMemorySize("99999999999999999999k"), INT64_MAX);
+  EXPECT_EQ(ParseMemorySize("-9000000000000M"), INT64_MIN);
   EXPECT_STREQ(FormatMemorySize(1000), " 1000");
   EXPECT_STREQ(FormatMemorySize(65536), "  64K");
   EXPECT_STREQ(FormatMemorySize(1048576), "   1M");
@@ -268,6 +272,14 @@ TEST_F(TransRefTest, SizesOfFourGigabytesAndMore) {
   EXPECT_EQ(requests[0], 4294967296ull);
   EXPECT_EQ(requests[1], 4294967296ull);
   EXPECT_EQ(requests[2], 2147483648ull);
+  // Sizes whose products pass 64 bits ask for the largest usable table (2^32 buckets).
+  requests.clear();
+  Run("hash 9000000000000M");
+  Run("memory 9000000000000");
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(requests[0], 1ull << 38);
+  EXPECT_EQ(requests[1], 1ull << 38);
+  EXPECT_EQ(requests[2], 1ull << 38);
 }
 
 // A failed allocation keeps the table the search and the evaluation are using.
@@ -292,6 +304,34 @@ TEST_F(TransRefTest, FailedAllocationKeepsThePreviousTable) {
   TransRefStore(block(), 1, 3, 1, kBoundExact, 5, 0);
   int alpha = 0;
   EXPECT_EQ(TransRefProbe(block(), 1, 3, 1, &alpha, 10), kProbeExact);
+}
+
+// Start-up without memory for the tables still leaves tables of the minimum sizes to probe.
+TEST_F(TransRefTest, FailedStartUpAllocationLeavesMinimumTables) {
+  TransRefEntry* table = TransRefTable;
+  PawnHashSlot* pawn_table = PawnHashTable;
+  const std::uint64_t entries = TransRefEntries, pawn_entries = PawnHashEntries;
+  HashTableAllocator = [](std::size_t, std::size_t) -> void* { return nullptr; };
+  std::string out = StdoutOf([] { AllocateHashTables(); });
+  EXPECT_EQ(out,
+            "AlignedMalloc() failed, not enough memory (primary trans/ref table).\n"
+            "AlignedMalloc() failed, not enough memory (pawn hash table).\n");
+  EXPECT_NE(TransRefTable, nullptr);
+  EXPECT_EQ(TransRefEntries, 4096u);
+  EXPECT_EQ(TransRefMask, 1023u);
+  EXPECT_NE(PawnHashTable, nullptr);
+  EXPECT_EQ(PawnHashEntries, 512u);
+  EXPECT_EQ(PawnHashMask, 511u);
+  TransRefStore(block(), 1, 3, 1, kBoundExact, 5, 0);
+  int alpha = 0;
+  EXPECT_EQ(TransRefProbe(block(), 1, 3, 1, &alpha, 10), kProbeExact);
+  EXPECT_EQ(alpha, 5);
+  TransRefTable = table;
+  TransRefEntries = entries;
+  TransRefMask = entries / 4 - 1;
+  PawnHashTable = pawn_table;
+  PawnHashEntries = pawn_entries;
+  PawnHashMask = pawn_entries - 1;
 }
 
 TEST_F(TransRefTest, MemoryDuringASearchIsRefused) {

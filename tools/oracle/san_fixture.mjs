@@ -20,7 +20,7 @@ const handMade = [
   '8/8/8/7k/8/Q7/8/Q1Q1K3 w - - 0 1',                // Qa1b2 needs the whole square
   '4k3/8/8/8/8/5N2/8/1N2K3 w - - 0 1',                // Nbd2 / Nfd2
   '4k3/8/8/R7/8/8/8/R3K3 w - - 0 1',                  // R1a3 / R5a3
-  '4k3/8/8/8/8/5N2/8/1N1QK2r w - - 0 1',              // pinned knight: Nd2 is the only one
+  '4k3/8/8/8/8/5N2/8/1N1QK2r w - - 0 1',              // in check from h1: only Ng1 blocks
   '2r1k3/1P6/8/8/8/8/8/4K3 w - - 0 1',                // promotions with and without capture
   'rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3',  // en passant
   '4k3/4P3/4K3/8/8/8/8/8 b - - 0 1',                  // stalemate: no moves
