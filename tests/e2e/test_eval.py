@@ -7,20 +7,9 @@ from tolvak_driver import Tolvak, run_lines
 
 DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data")
 
-INITIAL_SCORE = (
-    "note: scores are for the white side\n"
-    "                        +-----------white----------+-----------black----------+\n"
-    "material.......+0.05  |    comp     mg      eg   |    comp     mg      eg   |\n"
-    "pawns..........+0.00  | +0.08 +0.08 +0.40  | -0.08 -0.08 -0.40  |\n"
-    "passed pawns...+0.00  | +0.00 +0.00 +0.00  | +0.00 +0.00 +0.00  |\n"
-    "knights........+0.00  | -0.62 -0.62 -0.62  | +0.62 +0.62 +0.62  |\n"
-    "bishops........+0.00  | +0.10 +0.10 +0.46  | -0.10 -0.10 -0.46  |\n"
-    "rooks..........+0.00  | -0.38 -0.38 -0.38  | +0.38 +0.38 +0.38  |\n"
-    "queens.........+0.00  | +0.00 +0.00 +0.00  | +0.00 +0.00 +0.00  |\n"
-    "kings..........+0.00  | -0.45 -0.45 -0.40  | +0.45 +0.45 +0.40  |\n"
-    "development....+0.00  | -0.84 -0.84 +0.00  | +0.84 +0.84 +0.00  |\n"
-    "pawn races.....+0.00  +--------------------------+--------------------------+\n"
-    "total..........+0.05\n")
+# The "score" breakdown of the initial position, worked out by hand; the unit test reads the same file.
+with open(os.path.join(DATA, "score_initial.txt")) as _f:
+    INITIAL_SCORE = _f.read()
 
 
 def read(path):

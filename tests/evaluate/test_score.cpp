@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "board/game_state.h"
@@ -30,20 +32,11 @@ class ScoreTest : public ::testing::Test {
 TEST_F(ScoreTest, InitialPosition) {
   Load("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
   std::string out = testing::StdoutOf([] { EXPECT_EQ(RunCommandLine("score"), kDone); });
-  EXPECT_EQ(out,
-            "note: scores are for the white side\n"
-            "                        +-----------white----------+-----------black----------+\n"
-            "material.......+0.05  |    comp     mg      eg   |    comp     mg      eg   |\n"
-            "pawns..........+0.00  | +0.08 +0.08 +0.40  | -0.08 -0.08 -0.40  |\n"
-            "passed pawns...+0.00  | +0.00 +0.00 +0.00  | +0.00 +0.00 +0.00  |\n"
-            "knights........+0.00  | -0.62 -0.62 -0.62  | +0.62 +0.62 +0.62  |\n"
-            "bishops........+0.00  | +0.10 +0.10 +0.46  | -0.10 -0.10 -0.46  |\n"
-            "rooks..........+0.00  | -0.38 -0.38 -0.38  | +0.38 +0.38 +0.38  |\n"
-            "queens.........+0.00  | +0.00 +0.00 +0.00  | +0.00 +0.00 +0.00  |\n"
-            "kings..........+0.00  | -0.45 -0.45 -0.40  | +0.45 +0.45 +0.40  |\n"
-            "development....+0.00  | -0.84 -0.84 +0.00  | +0.84 +0.84 +0.00  |\n"
-            "pawn races.....+0.00  +--------------------------+--------------------------+\n"
-            "total..........+0.05\n");
+  std::ifstream golden(std::string(TOLVAK_TEST_DATA) + "/score_initial.txt");
+  std::stringstream expected;
+  expected << golden.rdbuf();
+  ASSERT_FALSE(expected.str().empty());
+  EXPECT_EQ(out, expected.str());
   // The command leaves the root's side turned and ply 1 copied from the game position.
   EXPECT_EQ(RootWhiteToMove, 0);
   EXPECT_EQ(root_.block->position_state[1].castle[kWhite], 3);
