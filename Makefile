@@ -20,11 +20,11 @@ test: test-release test-sanitize
 test-release: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# Unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer, with the debug board checks on.
+# Every test again under AddressSanitizer and UndefinedBehaviorSanitizer, with the debug board checks on.
 test-sanitize: setup
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTOLVAK_SANITIZE=ON -DTOLVAK_NATIVE=OFF
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target tolvak_unit_tests tolvak
-	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -L unit
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 bench:
 	@bash tools/setup.sh --bench

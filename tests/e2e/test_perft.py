@@ -1,5 +1,6 @@
 """The "perft" and "perf" commands through the binary."""
 
+import os
 import re
 import unittest
 
@@ -42,6 +43,7 @@ class PerftTest(unittest.TestCase):
         self.assertEqual(code, 0)
         self.assertEqual(out.count("total moves"), 1)
 
+    @unittest.skipIf(os.environ.get("TOLVAK_SANITIZED") == "1", "a speed measurement; too slow when instrumented")
     def test_perf_reports_generation_and_make_unmake_rates(self):
         with Tolvak() as t:
             t.start()
