@@ -24,7 +24,7 @@ void RunCommandLoop() {
       std::fflush(LogFile);
     }
     if (ExecuteOption(SearchBlocks[0]) == kNoCommand) {
-      // No moves can be read yet: every line that is no command is an illegal move.
+      // Until the game loop exists no move is played: every line that is no command is refused.
       TokenizeLine(CommandLine, CommandArgs, " \t;");
       Print(4095, "Illegal move: %s\n", CommandArgs[0]);
     }
