@@ -184,8 +184,18 @@ void PrintParamSquareBoards(std::FILE* out, const int* left, const int* right) {
 void PrintParamSquareTable(std::FILE* out, const int* v) { PrintParamSquareBoards(out, v, v + 64); }
 void PrintParamSquareTable2(std::FILE* out, const int* v) { PrintParamSquareBoards(out, v + 64, v + 192); }
 
-// Values that would index a table out of range (or divide by zero later) are refused.
-bool ValueRefused(int n, const int* values) {
+// Every term is added into int scores, some after a multiplication by the phase: far beyond any sensible
+// value, the sums overflow.
+constexpr int kMaxTermMagnitude = 99999;
+
+// Values that would index a table out of range (or divide by zero later, or overflow the evaluation's
+// arithmetic) are refused.
+bool ValueRefused(int n, const int* values, int count) {
+  for (int i = 0; i < count; ++i)
+    if (values[i] > kMaxTermMagnitude || values[i] < -kMaxTermMagnitude) {
+      Print(4095, "ERROR.  value %d is out of range for evaluation term %d\n", values[i], n);
+      return true;
+    }
   int v = values[0];
   bool refused = false;
   switch (n) {
@@ -371,7 +381,7 @@ int PersonalitySet(int n, const char* const* words, int word_count) {
     }
     for (int i = 0; i < count; ++i) values[i] = std::atoi(words[i]);
   }
-  if (ValueRefused(n, values)) return 0;
+  if (ValueRefused(n, values, count)) return 0;
   for (int i = 0; i < count; ++i) t.value[i] = values[i];
   if (n >= 11 && n <= 15) RecomputeRootMaterial();
   BuildKingSafetyTable();

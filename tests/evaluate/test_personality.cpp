@@ -254,6 +254,10 @@ TEST_F(PersonalityTest, ValuesThatIndexOutOfRangeAreRefused) {
       {"personality 6 9", &PruneDepth, 5},
       {"personality 11 0 0", &PieceValues[kPawn][kWhite], 100},
       {"personality 11 -100 0", &PieceValues[kPawn][kWhite], 100},
+      // Far beyond any sensible value the material sum and the phase blend overflow.
+      {"personality 11 -100 99999999999", &PieceValues[kPawn][kWhite], 100},
+      {"personality 12 -2000000000 325", &PieceValues[kKnight][kBlack], -325},
+      {"personality 22 100000 0", &WtmBonus[0], 5},
   };
   for (const Case& c : refused) {
     std::string out;
