@@ -65,7 +65,12 @@ int ReadInputBlock() {
     }
     return 0;
   }
-  PendingInput[used + n] = 0;
+  // A NUL byte would end the buffer's text there and lose every line after it: it is no text, drop it.
+  char* in = PendingInput + used;
+  char* out = in;
+  for (long i = 0; i < n; ++i)
+    if (in[i] != 0) *out++ = in[i];
+  *out = 0;
   return 1;
 }
 

@@ -22,6 +22,16 @@ class InputTest(unittest.TestCase):
             # The carriage return became a blank; the log echoes every line with the prompt.
             self.assertIn("White(1): foo \nIllegal move: foo\nWhite(1): bar\nIllegal move: bar\n", t.log_text())
 
+    def test_nul_bytes_are_dropped_and_lose_no_line(self):
+        with Tolvak() as t:
+            t.start()
+            t.send_raw("ab\0c\nsecond\n\0\0third\n")
+            t.expect(re.escape("Illegal move: abc\n"))
+            t.expect(re.escape("Illegal move: second\n"))
+            t.expect(re.escape("Illegal move: third\n"))
+            code, _ = t.close()
+            self.assertEqual(code, 0)
+
     def test_incomplete_last_line_is_never_run(self):
         with Tolvak() as t:
             t.start()
