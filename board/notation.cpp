@@ -259,7 +259,9 @@ Move CoordinateToMove(SearchBlock* block, const char* text, int ply, int wtm, in
   int to = SquareOf(text[2] - 'a', text[3] - '1');
   int promote = 0;
   char c = text[4];
-  if (c != '\0' && c != ' ') {
+  // A check or mate mark is no promotion letter: the long output form of a checking push ("e5e6+") must
+  // read back.
+  if (c != '\0' && c != ' ' && c != '+' && c != '#') {
     int k = LookUp(kLetters, c == '=' ? text[5] : c);
     promote = k < 0 ? kNoSuchKind : k;
   }

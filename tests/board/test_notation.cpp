@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -208,6 +209,10 @@ const WriteCase kWriteCases[] = {
     // The f3 knight is pinned, so the b1 knight alone reaches d2 and needs no file.
     {"4k3/8/8/8/4b3/5N2/6K1/1N6 w - -", "b1d2", "Nd2", "Nb1d2"},
     {"8/8/8/7k/8/Q7/8/Q1Q1K3 w - -", "a1b2", "Qa1b2", "Qa1b2"},
+    // A checking push: its long form is coordinate text followed by the check mark.
+    {"4q3/3k4/8/4P3/8/8/8/4K3 w - -", "e5e6", "e6+", "e5e6+"},
+    {"4k3/8/8/8/8/3p4/8/3K4 b - -", "d3d2", "d2", "d3d2"},
+    {"8/8/8/8/8/4p3/8/3K1k2 b - -", "e3e2", "e2+", "e3e2+"},
 };
 
 TEST_F(NotationTest, WriterLongAndShortForms) {
@@ -219,6 +224,12 @@ TEST_F(NotationTest, WriterLongAndShortForms) {
     EXPECT_STREQ(MoveToSan(block_.get(), m, 0, wtm), c.short_text);
     LongOutput = 1;
     EXPECT_STREQ(MoveToSan(block_.get(), m, 0, wtm), c.long_text);
+    // Whatever the program writes (game-history slots, saved games) it must read back.
+    for (const char* written : {c.short_text, c.long_text}) {
+      char text[16];
+      std::snprintf(text, sizeof text, "%s", written);
+      EXPECT_EQ(SanToMove(block_.get(), text, 0, wtm, 1, 0), m) << written;
+    }
   }
   EXPECT_STREQ(MoveToSan(block_.get(), 0, 0, 1), "null");
 }

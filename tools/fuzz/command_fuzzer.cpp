@@ -80,6 +80,12 @@ void CheckNotationRoundTrip(SearchBlock* root, const char* line) {
     char text[32];
     std::snprintf(text, sizeof text, "%s", MoveToSan(root, *m, 0, WhiteToMove));
     Move back = SanToMove(root, text, 0, WhiteToMove, 1, 0);
+    if (back != *m) {
+      char fen[128];
+      PositionFields(root, WhiteToMove, fen, sizeof fen);
+      std::fprintf(stderr, "position %s: move %06x written \"%s\" reads back as %06x\n", fen, *m,
+                   MoveToSan(root, *m, 0, WhiteToMove), back);
+    }
     Check(back == *m, "MoveToSan/SanToMove round trip", line);
   }
 }
