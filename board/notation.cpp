@@ -73,6 +73,24 @@ Move Report(int matches, Move found, const char* text, int silent) {
   return 0;
 }
 
+// The one legal move among the candidates that fits the text's parts, or 0 with the reader's message.
+template <class Fits>
+Move SelectMove(SearchBlock* block, int wtm, int use_ponder_list, bool need_check, const char* text, int silent,
+                Fits fits) {
+  Move list[kMaxMovesPerPosition];
+  int n = Candidates(block, wtm, use_ponder_list, list);
+  int matches = 0;
+  Move found = 0;
+  for (int i = 0; i < n; ++i) {
+    Move m = list[i];
+    if (!fits(m)) continue;
+    if (!use_ponder_list && !SurvivesTrial(block, m, wtm, need_check)) continue;
+    ++matches;
+    found = m;
+  }
+  return Report(matches, found, text, silent);
+}
+
 }  // namespace
 
 const char* MoveToSan(SearchBlock* block, Move move, int ply, int wtm) {
@@ -229,24 +247,11 @@ Move SanToMove(SearchBlock* block, char* text, int ply, int wtm, int silent, int
     return 0;
   }
 
-  Move list[kMaxMovesPerPosition];
-  int n = Candidates(block, wtm, use_ponder_list, list);
-  int matches = 0;
-  Move found = 0;
-  for (int i = 0; i < n; ++i) {
-    Move m = list[i];
-    if (Piece(m) != kind) continue;
-    if (from_file >= 0 && File(From(m)) != from_file) continue;
-    if (need_capture && Captured(m) == 0) continue;
-    if (promote >= 0 && Promote(m) != promote) continue;
-    if (from_rank >= 0 && Rank(From(m)) != from_rank) continue;
-    if (to_file >= 0 && File(To(m)) != to_file) continue;
-    if (to_rank >= 0 && Rank(To(m)) != to_rank) continue;
-    if (!use_ponder_list && !SurvivesTrial(block, m, wtm, need_check)) continue;
-    ++matches;
-    found = m;
-  }
-  return Report(matches, found, text, silent);
+  return SelectMove(block, wtm, use_ponder_list, need_check, text, silent, [&](Move m) {
+    return Piece(m) == kind && (from_file < 0 || File(From(m)) == from_file) && (!need_capture || Captured(m)) &&
+           (promote < 0 || Promote(m) == promote) && (from_rank < 0 || Rank(From(m)) == from_rank) &&
+           (to_file < 0 || File(To(m)) == to_file) && (to_rank < 0 || Rank(To(m)) == to_rank);
+  });
 }
 
 int SanToMovePiece(SearchBlock* block, char* text, int ply, int wtm) {
@@ -266,18 +271,8 @@ Move CoordinateToMove(SearchBlock* block, const char* text, int ply, int wtm, in
     promote = k < 0 ? kNoSuchKind : k;
   }
 
-  Move list[kMaxMovesPerPosition];
-  int n = Candidates(block, wtm, use_ponder_list, list);
-  int matches = 0;
-  Move found = 0;
-  for (int i = 0; i < n; ++i) {
-    Move m = list[i];
-    if (From(m) != from || To(m) != to || Promote(m) != promote) continue;
-    if (!use_ponder_list && !SurvivesTrial(block, m, wtm, false)) continue;
-    ++matches;
-    found = m;
-  }
-  return Report(matches, found, text, silent);
+  return SelectMove(block, wtm, use_ponder_list, false, text, silent,
+                    [&](Move m) { return From(m) == from && To(m) == to && Promote(m) == promote; });
 }
 
 }  // namespace tolvak
