@@ -14,6 +14,7 @@
 #include "main/perft.h"
 #include "main/position_commands.h"
 #include "main/startup.h"
+#include "main/tablebase_commands.h"
 #include "search/transref.h"
 
 namespace tolvak {
@@ -50,7 +51,7 @@ constexpr KeywordRow kKeywordRows[] = {
     { 23, "book",        kExact,            CommandNotAvailable},
     { 24, "create",      kSecondWordCreate, CommandNotAvailable},
     { 25, "channel",     kPrefix,           CommandNotAvailable},
-    { 26, "cache",       kPrefix,           CommandNotAvailable},
+    { 26, "cache",       kPrefix,           CommandCache},
     { 27, "clock",       kPrefix,           CommandNotAvailable},
     { 28, "computer",    kPrefix,           CommandNotAvailable},
     { 29, "display",     kPrefix,           CommandNotAvailable},
