@@ -2,8 +2,9 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 4)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 
-.PHONY: setup build run test test-release test-sanitize bench clean
+.PHONY: setup build run test test-release test-sanitize test-thread bench clean
 
 setup:
 	@bash tools/setup.sh
@@ -15,7 +16,7 @@ build: setup
 run: build
 	./$(BUILD)/tolvak
 
-test: test-release test-sanitize
+test: test-release test-sanitize test-thread
 
 test-release: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -26,6 +27,12 @@ test-sanitize: setup
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target tolvak_unit_tests tolvak
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The tests that start threads (their names hold "Threads") again under ThreadSanitizer.
+test-thread: setup
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTOLVAK_TSAN=ON -DTOLVAK_NATIVE=OFF
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target tolvak_unit_tests
+	cd $(TSAN_BUILD) && ctest --output-on-failure -j $(JOBS) -L unit -R Threads
+
 bench:
 	@bash tools/setup.sh --bench
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DTOLVAK_BENCH=ON
@@ -33,4 +40,4 @@ bench:
 	./$(BUILD)/bench/tolvak_bench
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD)

@@ -2,6 +2,7 @@
 // against files made by the test encoder from the byte format, and hand-made bit streams.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -39,8 +40,9 @@ struct Descriptor {
   ~Descriptor() { CompFreeFile(file); }
 };
 
+// Allocated to end right behind the input buffer, so that a read past it shows under the sanitizers.
 struct DecodeRecord {
-  DecodeRecord() : block(static_cast<DecodeBlock*>(std::malloc(sizeof(DecodeBlock)))) {}
+  DecodeRecord() : block(static_cast<DecodeBlock*>(std::malloc(offsetof(DecodeBlock, input_buffer) + kTbBlockBytes))) {}
   ~DecodeRecord() { std::free(block); }
   DecodeBlock* block;
 };
