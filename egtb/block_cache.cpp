@@ -312,20 +312,23 @@ void TbCacheReset() {
   TbCacheFreeList = 0;
 }
 
+unsigned char* TbAllocateCacheArea(std::int32_t size) {
+  if (size < 0) return nullptr;
+  // A zero-byte area is no failure: it turns the cache off.
+  std::size_t bytes = size > 0 ? static_cast<std::size_t>(size) : 1;
+  return static_cast<unsigned char*>(TbCacheAllocator ? TbCacheAllocator(bytes) : std::malloc(bytes));
+}
+
 int TbResizeCache(std::int32_t size) {
   std::free(TablebaseCacheBuffer);
   TablebaseCacheBuffer = nullptr;
   TbCacheArea = nullptr;
   TablebaseCacheSize = size;
-  auto allocate = [](std::size_t bytes) {
-    return static_cast<unsigned char*>(TbCacheAllocator ? TbCacheAllocator(bytes) : std::malloc(bytes));
-  };
-  // A zero-byte area is no failure: it turns the cache off.
-  unsigned char* buffer = size >= 0 ? allocate(size > 0 ? static_cast<std::size_t>(size) : 1) : nullptr;
+  unsigned char* buffer = TbAllocateCacheArea(size);
   int ok = buffer != nullptr;
   if (!ok) {
     Print(kTbCacheFallbackLevel, "ERROR:  unable to malloc specified cache size, using default\n");
-    buffer = allocate(kTbDefaultCacheSize);
+    buffer = TbAllocateCacheArea(kTbDefaultCacheSize);
     TablebaseCacheSize = kTbDefaultCacheSize;
   }
   TablebaseCacheBuffer = buffer;

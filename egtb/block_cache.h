@@ -66,8 +66,8 @@ struct TbSideFiles {
 inline TbSideFiles TbTableSides[kTbTableRows][2];
 
 // Registration's helpers. TbRegisterPart copies the name, takes over the descriptor (null for a plain
-// file) and allocates the side's buckets when needed; 0 when memory ran out. TbForgetTableSide frees
-// everything registration gave the side.
+// file) and allocates the side's buckets when needed; 0 when memory ran out. TbForgetTableSide closes
+// the side's files and frees everything registration gave it (its flags are cleared too).
 int TbRegisterPart(int id, int side, int part, const char* name, CompressedFile* compressed);
 void TbForgetTableSide(int id, int side);
 // 1 when some part of the side still has a path.
@@ -111,9 +111,12 @@ int TbCacheInitialize(unsigned char* area, std::int32_t size);
 // Every node free, every bucket and the LRU list empty; the cached data is forgotten.
 void TbCacheReset();
 
+// A new area of size bytes (0 gives a usable empty area), or null when the memory is not there. Freed
+// with std::free. Tests may replace the allocator.
+inline void* (*TbCacheAllocator)(std::size_t bytes) = nullptr;
+unsigned char* TbAllocateCacheArea(std::int32_t size);
 // Replaces TablebaseCacheBuffer by one of size bytes and lays the cache out in it. When the memory is
 // not there: prints the fallback error, takes 1048576 bytes and returns 0. Command thread, no search.
-inline void* (*TbCacheAllocator)(std::size_t bytes) = nullptr;  // tests may replace it
 inline constexpr int kTbCacheFallbackLevel = 0x82F;
 int TbResizeCache(std::int32_t size);
 
