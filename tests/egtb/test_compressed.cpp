@@ -304,6 +304,29 @@ TEST(CompDecode, RoundTripsOfTheTestEncoder) {
   }
 }
 
+TEST(CompDecode, HandComputedBlock) {
+  // Code: 'A' = 0, 'B' = 10, symbol 256 (slot 0, length 1) = 110, symbol 271 (slot 0, lc 15: one extra
+  // bit, 2 + e + 14) = 111. The stream A, B, match 1, match 17 (extra bit 1) is 0 10 110 111 1, padded:
+  // 0x5B 0xC0. Distance slot 0 is 1, so the block is "ABB" and 17 more 'B'.
+  EncoderOptions options;
+  options.lengths.assign(1024, 0);
+  options.lengths['A'] = 1;
+  options.lengths['B'] = 2;
+  options.lengths[256] = 3;
+  options.lengths[271] = 3;
+  EncoderBlock b;
+  b.mode = EncoderBlock::kTokens;
+  b.tokens = {test::Literal('A'), test::Literal('B'), test::Match(0, 1), test::Match(0, 17)};
+  b.data.assign(20, 0);
+  EncodedFile f = test::EncodeBlocks({b}, options);
+  ASSERT_EQ(f.compressed_sizes[0], 2u);
+  EXPECT_EQ(f.bytes[f.header_bytes], 0x5B);
+  EXPECT_EQ(f.bytes[f.header_bytes + 1], 0xC0);
+  Bytes plain;
+  ASSERT_EQ(DecodeAll(f.bytes, &plain), 0);
+  EXPECT_EQ(std::string(plain.begin(), plain.end()), "ABB" + std::string(17, 'B'));
+}
+
 TEST(CompDecode, EveryLengthClassAndOverlappingCopies) {
   // Blocks made of one literal and one match from distance 1 (slot 0): lengths of every class that
   // fits a block, each its own last block of 1 + length bytes.
