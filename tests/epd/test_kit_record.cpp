@@ -254,7 +254,7 @@ TEST_F(KitRecord, RoundTripsOverSharedFiles) {
                         {"epd/kaufman.epd", 25, 25},
                         {"epd/mates2000.epd", 2000, 2000},
                         {"epd/Null_Move_Test-Positions.epd", 5, 5},  // "0 1" read as an operation "0"
-                        {"epd/destruction-test.epd", 107, 0},
+                        {"epd/destruction-test.epd", 106, 0},  // non-empty lines
                         {"perft/perftsuite.epd", 126, 0}};  // ends without ';'
   for (const File& file : files) {
     int lines = 0, decoded = 0;
