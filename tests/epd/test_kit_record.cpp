@@ -274,6 +274,18 @@ TEST_F(KitRecord, RoundTripsOverSharedFiles) {
             "2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - bm Qg6; id \"WAC.001\";");
 }
 
+TEST_F(KitRecord, LongValuesStayWhole) {
+  // Operands and opcodes of any length go through without a fixed buffer.
+  const std::string kings = "4k3/8/8/8/8/8/8/4K3 w - -";
+  const std::string value(100000, 'q');
+  const std::string opcode(5000, 'o');
+  const std::string line = kings + " " + opcode + " \"" + value + "\" " + value + ";";
+  EXPECT_EQ(Normalised(line), line);
+  ASSERT_TRUE(SetKitPosition(kings));
+  EXPECT_EQ(EPDSANDecode(value.c_str()), nullptr);
+  EXPECT_EQ(EPDSANDecode((std::string("Kd2") + value).c_str()), nullptr);
+}
+
 // A file of records for the line reader, removed afterwards.
 struct TempFile {
   std::string path;
