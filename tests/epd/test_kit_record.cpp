@@ -127,7 +127,9 @@ TEST_F(KitRecord, OperandsAndCopies) {
   EXPECT_EQ(copy->operand_head->type, kEPDOperandQuoted);
   EXPECT_EQ(copy->operand_tail->type, kEPDOperandPlain);
   EXPECT_NE(copy->operand_head->text, op->operand_head->text);
-  EPDOperation* empty = EPDCopyOperation(EPDNewOperationNamed("noop"));
+  EPDOperation* noop = EPDNewOperationNamed("noop");
+  EPDOperation* empty = EPDCopyOperation(noop);
+  EPDFreeOperation(noop);
   EXPECT_EQ(EPDCountOperands(empty), 0);
   EPDSetOperandString(copy->operand_head, nullptr);
   EXPECT_EQ(copy->operand_head->text, nullptr);
