@@ -79,7 +79,8 @@ void GenerateSlides(int s, int16 colour, int first, int last) {
       at += EPDDirection8[d];
       Append(s, at, kEPDSpecialNone);
     }
-    if (OnBoard(at, d) && ColorAt(at + EPDDirection8[d]) == other) Append(s, at + EPDDirection8[d], kEPDSpecialNone);
+    if (OnBoard(at, d) && ColorAt(at + EPDDirection8[d]) == other)
+      Append(s, at + EPDDirection8[d], kEPDSpecialNone);
   }
 }
 

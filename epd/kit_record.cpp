@@ -278,10 +278,13 @@ void EPDSortOperands(EPDOperation* op) {
 
 void EPDNormalize(EPDRecord* record) {
   EPDSortOperations(record);
-  for (EPDOperation* op = record->op_head; op != nullptr; op = op->next)
-    if (op->opcode != nullptr &&
-        (std::strcmp(op->opcode, EPDOpcodeTable[kEPDOpAm]) == 0 || std::strcmp(op->opcode, EPDOpcodeTable[kEPDOpBm]) == 0))
-      EPDSortOperands(op);
+  // Only move lists are sets; pv and sv keep their playing order.
+  for (EPDOperation* op = record->op_head; op != nullptr; op = op->next) {
+    if (op->opcode == nullptr) continue;
+    const bool moves = std::strcmp(op->opcode, EPDOpcodeTable[kEPDOpAm]) == 0 ||
+                       std::strcmp(op->opcode, EPDOpcodeTable[kEPDOpBm]) == 0;
+    if (moves) EPDSortOperands(op);
+  }
 }
 
 }  // namespace tolvak

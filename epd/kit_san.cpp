@@ -141,9 +141,12 @@ void EPDSANEncodeAux(const EPDMove* move, char* text, const EPDSANOptions option
   }
   if ((move->flags & kEPDFlagStalemate) && options[8] == 1) EPDSANEncodeChar('=');
 
-  if (options[1] == 1)
-    for (int i = 0; i < EPDSANLength; ++i)
-      if (EPDSANBuffer[i] >= 'A' && EPDSANBuffer[i] <= 'Z') EPDSANBuffer[i] = static_cast<char>(EPDSANBuffer[i] - 'A' + 'a');
+  if (options[1] == 1) {
+    for (int i = 0; i < EPDSANLength; ++i) {
+      char& c = EPDSANBuffer[i];
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+  }
 
   while (EPDSANLength < kEPDSANSize) EPDSANBuffer[EPDSANLength++] = '\0';
   std::memcpy(text, EPDSANBuffer, kEPDSANSize);

@@ -366,7 +366,8 @@ TEST_F(KitGeneration, PlayedMovesNestAndClear) {
 using KitFatal = KitTest;
 
 TEST_F(KitFatal, TextsAndExitStatus) {
-  EXPECT_EXIT(EPDFatalError("EPDMemoryGrab"), ::testing::ExitedWithCode(1), "^EPD Fatal error: EPDMemoryGrab\\.\n$");
+  EXPECT_EXIT(EPDFatalError("EPDMemoryGrab"), ::testing::ExitedWithCode(1),
+              "^EPD Fatal error: EPDMemoryGrab\\.\n$");
   EXPECT_EXIT(EPDSwitchFault("EPDEncode"), ::testing::ExitedWithCode(1),
               "^Switch fault detected\\.\nEPD Fatal error: EPDEncode\\.\n$");
 }
