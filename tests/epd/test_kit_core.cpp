@@ -118,7 +118,7 @@ TEST_F(KitCore, LegalityTable) {
       {"4k3/8/8/8/8/8/PPPPPPP1/QQRRKR2 w - -", false, "seven pawns, two queens and a third rook"},
       {"4k3/8/8/8/8/8/PPPPPP2/BBB1KB2 w - -", true, "six pawns, four bishops"},
       {"4k3/8/8/8/8/8/PPPPPP2/BBB1KBN1 w - -", true, "six pawns, four bishops, one knight"},
-      {"bbb1k3/bbbbb3/8/8/8/8/8/4K3 w - -", true, "eight promoted black bishops... of ten"},
+      {"bbb1k3/bbbbb3/8/8/8/8/8/4K3 w - -", true, "eight black bishops, no pawns"},
       {"bbbbk3/bbbbbbb1/8/8/8/8/8/4K3 w - -", false, "eleven black bishops"},
       {"8/8/8/8/8/8/8/4K3 w - -", false, "no black king"},
       {"4k3/8/8/8/8/8/8/K3K3 w - -", false, "two white kings"},

@@ -44,7 +44,7 @@ const handMade = [
   'r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1',
   'rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8',
   '4k3/8/8/8/8/Q7/8/Q1Q1K3 w - - 0 1',              // Qa1c3 needs the whole square
-  '4k3/8/8/8/2b5/8/1P6/4K3 w - - 0 1',              // bxc3? no: Bb2 rivals; b-pawn and bishop on c3
+  '4k3/8/8/8/2b5/8/1P6/4K3 w - - 0 1',              // a bishop that checks nothing, a pawn that may push two
   '4k3/8/8/8/8/2n5/1P1B4/4K3 w - - 0 1',            // bxc3 and Bxc3 both legal
   '7k/5K2/8/6Q1/8/8/8/8 w - - 0 1',                 // Qg6 stalemates
   '6k1/5ppp/8/8/8/8/8/R3K3 w Q - 0 1',              // Ra8#
