@@ -1,5 +1,6 @@
 // The kit's generator, execution and retraction: published perft counts through EPDEnumerate, the fixed
 // generation and compaction order worked out by hand, the flags, the state changes and the fatal limits.
+#include <algorithm>
 #include <cinttypes>
 #include <cstring>
 #include <type_traits>
@@ -135,6 +136,28 @@ TEST(KitEnumerate, CountsAreSixtyFourBit) {
   static_assert(std::is_same_v<decltype(EPDEnumerate(0)), std::int64_t>);
   EPDInit();
   EXPECT_EQ(EPDEnumerate(0), 1);
+}
+
+// The legal moves of 3,000 positions of random playouts, as chess.js generates them (the fixture of
+// tools/oracle/legal_moves.mjs), equal the kit's list as a set.
+TEST(KitLegalMoves, EqualChessJs) {
+  EPDInit();
+  const auto lines = ReadLines(TestDataPath("oracle_legal_moves.txt"));
+  ASSERT_GE(lines.size(), 3000u) << "fixture oracle_legal_moves.txt missing or short";
+  for (const std::string& line : lines) {
+    const auto bar = line.find('|');
+    ASSERT_NE(bar, std::string::npos) << line;
+    // Not every one passes EPDIsLegal (one start has ten queens); the generator needs only the kings.
+    ASSERT_TRUE(SetKitPosition(line.substr(0, bar))) << line;
+    std::vector<std::string> kit;
+    for (int i = 0; i < EPDCurrentList.count; ++i) kit.push_back(Coordinates(EPDCurrentList.base[i]));
+    std::sort(kit.begin(), kit.end());
+    std::vector<std::string> expected;
+    std::istringstream in(line.substr(bar + 1));
+    for (std::string move; in >> move;) expected.push_back(move);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(kit, expected) << line;
+  }
 }
 
 using KitGeneration = KitTest;
