@@ -155,6 +155,19 @@ TEST_F(KitCore, LegalityTable) {
   }
 }
 
+TEST_F(KitCore, EveryPositionOfAGameIsLegal) {
+  const auto lines = ReadLines(TestDataPath("epd_kit_game.txt"));
+  ASSERT_GE(lines.size(), 2u) << "fixture epd_kit_game.txt missing";
+  std::istringstream moves(lines[0]);
+  int plies = 0;
+  for (std::string move; moves >> move; ++plies) {
+    ASSERT_TRUE(PlayGameMove(move)) << move << " at ply " << plies;
+    EXPECT_TRUE(EPDIsLegal()) << move << " at ply " << plies;
+  }
+  EXPECT_GT(plies, 100);
+  EXPECT_EQ(EPDFetchMoveCount(), 0);  // it ends in mate
+}
+
 TEST_F(KitCore, PieceCounts) {
   EPDCountPieces();
   const int16 expected[6] = {8, 2, 2, 2, 1, 1};
