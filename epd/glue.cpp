@@ -2,13 +2,16 @@
 
 #include <cstdio>
 
+#include "epd/kit.h"
+
 namespace tolvak {
 
-// The toolkit itself is not here yet: no line is an EPD command so far.
+// The kit stands; its commands are not here yet, so no line is an EPD command so far.
 
 void EGInit() {
   std::printf("EPD Kit revision date: 1996.04.21\n");
   std::fflush(stdout);
+  EPDInit();
 }
 
 int EGIsEPDCommand(const char*) { return 0; }
