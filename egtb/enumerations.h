@@ -85,14 +85,15 @@ inline constexpr auto KingPairIndexPawnless = tbdetail::NumberPairs<tbdetail::Pa
 
 // Whether a man of the kind may stand on s when the other king stands on `king`.
 constexpr bool TbSquareAllowed(int kind, int king, int s) {
-  using namespace tbdetail;
   if (s == king) return false;
-  const int df = Abs(File(s) - File(king)), dr = Abs(Rank(s) - Rank(king));
+  const int df = tbdetail::Abs(tbdetail::File(s) - tbdetail::File(king));
+  const int dr = tbdetail::Abs(tbdetail::Rank(s) - tbdetail::Rank(king));
   switch (kind) {
     case kTbKindPawnAny:
       return s >= 8 && s <= 55;
     case kTbKindPawn:
-      return s >= 8 && s <= 55 && !(king == s + 7 && File(s) != 0) && !(king == s + 9 && File(s) != 7);
+      return s >= 8 && s <= 55 && !(king == s + 7 && tbdetail::File(s) != 0) &&
+             !(king == s + 9 && tbdetail::File(s) != 7);
     case kTbKindKnight:
       return !((df == 1 && dr == 2) || (df == 2 && dr == 1));
     case kTbKindBishop:
