@@ -165,10 +165,12 @@ void SetPositionFromFEN(SearchBlock* block, int count, const char* const* fields
     const char* rights = field(2);
     if (rights[0] && std::strcmp(rights, "-") != 0) {
       for (const char* c = rights; *c; ++c) {
-        if (*c == 'K') castle[kWhite] += 1;
-        else if (*c == 'Q') castle[kWhite] += 2;
-        else if (*c == 'k') castle[kBlack] += 1;
-        else if (*c == 'q') castle[kBlack] += 2;
+        // Each letter names one right, however often it is written: summing them could wrap the
+        // signed per-ply value into "castled".
+        if (*c == 'K') castle[kWhite] |= 1;
+        else if (*c == 'Q') castle[kWhite] |= 2;
+        else if (*c == 'k') castle[kBlack] |= 1;
+        else if (*c == 'q') castle[kBlack] |= 2;
         else if (rights[0] != '-') {
           Say("castling status is bad.\n");
           error = true;
