@@ -15,6 +15,7 @@
 #include "main/command_loop.h"
 #include "main/input.h"
 #include "main/interpreter.h"
+#include "platform/input.h"
 #include "platform/process.h"
 #include "search/transref.h"
 
@@ -47,7 +48,8 @@ void RunArgument(const char* argument) {
 void RunStartupFile(bool path_lines) {
   char name[kPathSize + 16];
   std::snprintf(name, sizeof name, "%s/tolvak.rc", RcPath);
-  std::FILE* file = std::fopen(name, "r");
+  // A directory or device in its place is no start-up file: its reads would fail or never end.
+  std::FILE* file = OpenCommandSource(name);
   if (!file) return;
   InputStream = file;
   while (ReadInputLine(1, CommandLine) > 0) {
