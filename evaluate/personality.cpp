@@ -1,8 +1,10 @@
 #include "evaluate/personality.h"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
+#include "board/command_number.h"
 #include "board/game_state.h"
 #include "board/output.h"
 #include "evaluate/evaluate.h"
@@ -371,15 +373,18 @@ int PersonalitySet(int n, const char* const* words, int word_count) {
       std::printf("this eval term requires exactly 1 value.\n");
       return 0;
     }
-    values[0] = word_count > 0 ? std::atoi(words[0]) : 0;
     count = 1;
-  } else {
-    if (word_count != count) {
-      std::printf("this eval term (%s [%d]) requires exactly %d values, found %d.\n", t.name, n, count,
-                  word_count);
+  } else if (word_count != count) {
+    std::printf("this eval term (%s [%d]) requires exactly %d values, found %d.\n", t.name, n, count,
+                word_count);
+    return 0;
+  }
+  for (int i = 0; i < count; ++i) {
+    const char* word = i < word_count ? words[i] : "";
+    if (!ParseCommandInt(word, -kMaxTermMagnitude, kMaxTermMagnitude, &values[i])) {
+      Print(4095, "ERROR.  value %s is out of range for evaluation term %d\n", word, n);
       return 0;
     }
-    for (int i = 0; i < count; ++i) values[i] = std::atoi(words[i]);
   }
   if (ValueRefused(n, values, count)) return 0;
   for (int i = 0; i < count; ++i) t.value[i] = values[i];
@@ -413,7 +418,13 @@ int CommandPersonality(SearchBlock* block) {
   int given = words - 2 < 0 ? 0 : words - 2;
   if (given > kPersonalityValueWords) given = kPersonalityValueWords;
   for (int i = 0; i < given; ++i) values[i] = CommandArgs[2 + i];
-  PersonalitySet(std::atoi(CommandArgs[1]), values, words - 2 < 0 ? 0 : words - 2);
+  int n = -1;
+  if (!ParseCommandInt(CommandArgs[1], INT_MIN, INT_MAX, &n)) {
+    Print(4095, "ERROR.  evaluation term %s is not defined\n", CommandArgs[1]);
+    std::fflush(stdout);
+    return 1;
+  }
+  PersonalitySet(n, values, words - 2 < 0 ? 0 : words - 2);
   std::fflush(stdout);
   return 1;
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "board/command_number.h"
 #include "board/game_state.h"
 #include "board/output.h"
 #include "main/interpreter.h"
@@ -120,7 +121,9 @@ void AllocateHashTables() {
 }
 
 std::int64_t ParseMemorySize(const char* text) {
-  std::int64_t size = std::strtoll(text, nullptr, 10);
+  std::int64_t size;
+  // A number beyond 64 bits is no size: below every minimum.
+  if (!ParseCommandNumber(text, INT64_MIN, INT64_MAX, &size)) return -1;
   if (std::strpbrk(text, "Kk")) size = SaturatingMultiply(size, 1024);
   if (std::strpbrk(text, "Mm")) size = SaturatingMultiply(size, 1048576);
   return size;
@@ -217,8 +220,14 @@ int CommandMemory(SearchBlock* block) {
   }
   // Both nested commands would be refused: say so, so that the line runs again after the search.
   if (Busy()) return 2;
+  std::int64_t megabytes;
+  if (!ParseCommandNumber(CommandArgs[1], INT64_MIN, INT64_MAX, &megabytes)) {
+    std::printf("usage:  memory <size>\n");
+    std::fflush(stdout);
+    return 1;
+  }
   std::int64_t h, p;
-  SplitMemorySize(std::strtoll(CommandArgs[1], nullptr, 10), &h, &p);
+  SplitMemorySize(megabytes, &h, &p);
   std::snprintf(CommandLine, sizeof CommandLine, "hash %lld\n", static_cast<long long>(h));
   int result = ExecuteOption(block);
   if (p) {

@@ -196,7 +196,8 @@ TEST(MemorySize, ParseAndFormat) {
   EXPECT_EQ(ParseMemorySize("4096M"), 4294967296LL);
   // Products beyond 64 bits stay at the limit rather than wrapping to a small or negative size.
   EXPECT_EQ(ParseMemorySize("9000000000000M"), INT64_MAX);
-  EXPECT_EQ(ParseMemorySize("99999999999999999999k"), INT64_MAX);
+  // A number beyond 64 bits is refused (below every minimum), not read as the limit.
+  EXPECT_EQ(ParseMemorySize("99999999999999999999k"), -1);
   EXPECT_EQ(ParseMemorySize("-9000000000000M"), INT64_MIN);
   EXPECT_STREQ(FormatMemorySize(1000), " 1000");
   EXPECT_STREQ(FormatMemorySize(65536), "  64K");
@@ -256,6 +257,23 @@ TEST_F(TransRefTest, MemoryRunsHashAndHashp) {
   EXPECT_EQ(out, "usage:  memory <size>\n");
   Run("hash 1m");
   Run("hashp 512k");
+}
+
+// Mended: sizes whose digits do not fit 64 bits were read as the limit; they are refused and the
+// tables stay as they are.
+TEST_F(TransRefTest, SizesBeyondSixtyFourBitsAreRefused) {
+  Run("hash 1m");
+  Run("hashp 512k");
+  std::string out;
+  Run("hash 99999999999999999999", &out);
+  EXPECT_NE(out.find("ERROR.  Minimum hash table size is 64K bytes.\n"), std::string::npos);
+  EXPECT_EQ(TransRefEntries, 65536u);
+  Run("hashp 18446744073709551617", &out);
+  EXPECT_NE(out.find("ERROR.  Minimum pawn hash table size is 16K bytes.\n"), std::string::npos);
+  EXPECT_EQ(PawnHashEntries, 16384u);
+  Run("memory 99999999999999999999", &out);
+  EXPECT_EQ(out, "usage:  memory <size>\n");
+  EXPECT_EQ(TransRefEntries, 65536u);
 }
 
 // Large sizes: the arithmetic is done in 64 bits.
