@@ -77,7 +77,7 @@ const char* FormatScore(int score, int wtm) {
   return score_text;
 }
 
-std::uint32_t ReadClock() { return TickMilliseconds() / 10; }
+std::uint32_t ReadClock() { return CentisecondsOf(TickMilliseconds()); }
 
 void DisplayBoard(std::FILE* stream, const Position& position) {
   static const char separator[] = "       +---+---+---+---+---+---+---+---+\n";

@@ -35,8 +35,13 @@ const char* FormatElapsedTime(std::uint32_t centiseconds);
 // score from the side to move's view; the text is from White's view.
 const char* FormatScore(int score, int wtm);
 
-// Wall clock in centiseconds.
+// Wall clock in centiseconds (wraps modulo 2^32, every 497 days; differences of two readings stay right).
 std::uint32_t ReadClock();
+// The centisecond reading of a millisecond count: divided in 64 bits, so that the count's passing 2^32
+// does not set the clock back.
+inline std::uint32_t CentisecondsOf(std::uint64_t milliseconds) {
+  return static_cast<std::uint32_t>(milliseconds / 10);
+}
 
 // Cell texts of the diagram by board code + 6; index 13 is an empty dark square.
 inline constexpr const char* BoardCellTexts[14] = {"<K>", "<Q>", "<R>", "<B>", "<N>", "<P>", "   ",

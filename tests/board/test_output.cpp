@@ -7,6 +7,7 @@
 
 #include "board/game_state.h"
 #include "board/output.h"
+#include "platform/clock.h"
 
 namespace tolvak {
 namespace {
@@ -111,6 +112,24 @@ TEST_F(PrintTest, LogCopyHasTheSameArgumentsAsTheScreen) {
   std::string expected = "alpha|42|" + big + "|2.50|1234567890123|omega|z\n";
   EXPECT_EQ(out, expected);
   EXPECT_EQ(ReadAll(log_), expected);
+}
+
+// Mended: the centiseconds came from a 32-bit millisecond count, so the clock fell back to 0 after
+// 49.7 days of uptime and every elapsed time across that moment was wrong.
+TEST(Clock, CentisecondsKeepCountingPastTwoToTheThirtyTwoMilliseconds) {
+  const std::uint64_t wrap = std::uint64_t{1} << 32;
+  EXPECT_EQ(CentisecondsOf(12345), 1234u);
+  EXPECT_EQ(CentisecondsOf(wrap - 10), 429496728u);
+  EXPECT_EQ(CentisecondsOf(wrap), 429496729u);
+  EXPECT_EQ(CentisecondsOf(wrap + 10), 429496730u);
+  // 20 ms across the 32-bit edge is 2 centiseconds of elapsed time.
+  EXPECT_EQ(CentisecondsOf(wrap + 10) - CentisecondsOf(wrap - 10), 2u);
+  // The reading wraps only at 2^32 centiseconds, and differences stay right across it.
+  const std::uint64_t far = std::uint64_t{10} << 32;
+  EXPECT_EQ(CentisecondsOf(far + 50) - CentisecondsOf(far - 50), 10u);
+  const std::uint32_t before = ReadClock();
+  const std::uint32_t after = CentisecondsOf(TickMilliseconds());
+  EXPECT_LE(after - before, 1u);
 }
 
 TEST(DisplayBoard, InitialPositionDiagram) {

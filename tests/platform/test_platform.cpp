@@ -21,9 +21,9 @@ TEST(Platform, ZeroedAlignedBlocks) {
 }
 
 TEST(Platform, ClockAdvancesInMilliseconds) {
-  std::uint32_t a = TickMilliseconds();
+  std::uint64_t a = TickMilliseconds();
   usleep(30000);
-  std::uint32_t elapsed = TickMilliseconds() - a;
+  std::uint64_t elapsed = TickMilliseconds() - a;
   EXPECT_GE(elapsed, 25u);
   EXPECT_LT(elapsed, 5000u);
 }
