@@ -59,6 +59,9 @@ int CommandScore(SearchBlock* block) {
     share[c] = {block->pawn_score.score_mg - mg, block->pawn_score.score_eg - eg};
   }
   PrintRow("pawns..........", share[kWhite], share[kBlack], phase);
+  // The entry now holds this structure's terms (whether or not the evaluation above reached the pawns):
+  // give it this structure's key, or the next evaluation of the structure the key names reads these.
+  block->pawn_score.key = p.pawn_hash_key;
 
   using Term = void (*)(SearchBlock*, int);
   static constexpr struct {
