@@ -748,10 +748,16 @@ void EvaluateDevelopment(SearchBlock* block, int ply, int c) {
 }
 
 void BuildKingSafetyTable() {
+  // The rows accept values up to 99999, whose products pass 32 bits: work in 64 and hold each entry to
+  // the size of one term.
+  constexpr std::int64_t kLimit = 99999;
   for (int i = 0; i < 16; ++i)
-    for (int j = 0; j < 16; ++j)
-      KingSafetyTable[i][j] =
-          ((((KingSafetyPawnShield[i] + 100) * (KingSafetyTropismVector[j] + 100)) / 100) * 180 - 18000) / 100;
+    for (int j = 0; j < 16; ++j) {
+      const std::int64_t shield = KingSafetyPawnShield[i] + std::int64_t{100};
+      const std::int64_t tropism = KingSafetyTropismVector[j] + std::int64_t{100};
+      const std::int64_t v = (((shield * tropism) / 100) * 180 - 18000) / 100;
+      KingSafetyTable[i][j] = static_cast<int>(std::clamp(v, -kLimit, kLimit));
+    }
 }
 
 // Endings with bishops of opposite colours are drawish.
