@@ -424,6 +424,8 @@ int CommandPersonality(SearchBlock* block) {
     std::fflush(stdout);
     return 1;
   }
+  // New piece values must reach the game position's material, which the search owns while it runs.
+  if (n >= 11 && n <= 15 && (Thinking || Pondering)) return kRefused;
   PersonalitySet(n, values, words - 2 < 0 ? 0 : words - 2);
   std::fflush(stdout);
   return 1;

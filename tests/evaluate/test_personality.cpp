@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
@@ -175,6 +176,28 @@ TEST_F(PersonalityTest, KingSafetyTableOfLargeRowValues) {
 TEST_F(PersonalityTest, PieceValueSetKeepsTheGameMaterialInStep) {
   EXPECT_EQ(root_.block->pos.material, 300);
   Run("personality 11 -90 90");
+  EXPECT_EQ(root_.block->pos.material, 270);
+}
+
+// Mended: a piece-value set during a search changed the values but not the material (the search owns
+// the root position then), and nothing recomputed it later. It is refused, so the line runs after it.
+TEST_F(PersonalityTest, PieceValueSetIsRefusedDuringASearch) {
+  for (std::atomic<int>* flag : {&Thinking, &Pondering}) {
+    *flag = 1;
+    for (int n = 11; n <= 15; ++n) {
+      SCOPED_TRACE(n);
+      std::string out;
+      EXPECT_EQ(Run("personality " + std::to_string(n) + " -7 7", &out), kRefused);
+      EXPECT_EQ(out, "");
+      EXPECT_NE(PieceValues[n - 10][kWhite], 7);
+    }
+    // Other terms are still set during a search.
+    EXPECT_EQ(Run("personality 22 6 9"), kDone);
+    EXPECT_EQ(WtmBonus[0], 6);
+    *flag = 0;
+  }
+  EXPECT_EQ(root_.block->pos.material, 300);
+  EXPECT_EQ(Run("personality 11 -90 90"), kDone);
   EXPECT_EQ(root_.block->pos.material, 270);
 }
 
