@@ -1,5 +1,5 @@
-// Messages, text formatters, the clock, aligned blocks and the board diagram: the small routines every room
-// shares.
+// Messages, text formatters, the clock and the board diagram: the small routines every room shares (the
+// aligned block allocator is platform/memory.h).
 #pragma once
 
 #include <cstddef>
@@ -51,33 +51,5 @@ void DisplayBoard(std::FILE* stream, const Position& position);
 // Debug printers of the consistency check.
 void PrintMove(const char* label, Move move);
 void PrintBitboardPair(Bitboard a, Bitboard b);
-
-// Heap blocks aligned to a power of two, recorded so that they can be replaced later. A failed
-// allocation stores null; the caller reports it.
-struct AlignedBlock {
-  void* raw;
-  void* aligned;
-};
-inline constexpr int kMaxAlignedBlocks = 65536;
-inline AlignedBlock AlignedBlocks[kMaxAlignedBlocks];
-inline int AlignedBlockCount = 0;
-
-void AlignedMalloc(void** out, std::size_t alignment, std::size_t size);
-// Replaces a block earlier returned by AlignedMalloc; the contents are not kept. An unknown pointer ends
-// the program with exit code 1.
-void AlignedRemalloc(void** pointer, std::size_t alignment, std::size_t size);
-
-template <class T>
-void AlignedMalloc(T** out, std::size_t alignment, std::size_t size) {
-  void* p = nullptr;
-  AlignedMalloc(&p, alignment, size);
-  *out = static_cast<T*>(p);
-}
-template <class T>
-void AlignedRemalloc(T** pointer, std::size_t alignment, std::size_t size) {
-  void* p = *pointer;
-  AlignedRemalloc(&p, alignment, size);
-  *pointer = static_cast<T*>(p);
-}
 
 }  // namespace tolvak

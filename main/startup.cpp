@@ -8,6 +8,7 @@
 #include "board/board.h"
 #include "board/game_state.h"
 #include "board/output.h"
+#include "platform/memory.h"
 #include "board/setup.h"
 #include "board/tables.h"
 #include "epd/glue.h"

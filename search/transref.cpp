@@ -25,12 +25,10 @@ constexpr std::int64_t kMaxTableBytes = std::int64_t{1} << 38;
 alignas(64) TransRefEntry fallback_trans_ref[kMinTransRefBytes / sizeof(TransRefEntry)];
 alignas(64) PawnHashSlot fallback_pawn_hash[kMinPawnHashBytes / sizeof(PawnHashSlot)];
 
-void* Allocate(std::size_t alignment, std::size_t bytes) {
-  return HashTableAllocator ? HashTableAllocator(alignment, bytes) : AllocateZeroedAligned(alignment, bytes);
-}
-
-void Release(void* table) {
-  if (table && table != fallback_trans_ref && table != fallback_pawn_hash) FreeAligned(table);
+// The block a table's pointer holds as AlignedRemalloc knows it: a fallback table was never recorded
+// (the start-up allocation that failed recorded a null).
+void* RecordedBlock(void* table) {
+  return table == fallback_trans_ref || table == fallback_pawn_hash ? nullptr : table;
 }
 
 std::int64_t PowerOfTwoFloor(std::int64_t v) {
@@ -103,21 +101,24 @@ void TrojanCheckAndHashClear(SearchBlock* block) {
 }
 
 void AllocateHashTables() {
-  TransRefTable = static_cast<TransRefEntry*>(Allocate(64, TransRefEntries * sizeof(TransRefEntry)));
+  // New blocks come zeroed; only a fallback table, which may hold an earlier run's entries, is cleared.
+  AlignedMalloc(&TransRefTable, 64, TransRefEntries * sizeof(TransRefEntry));
   if (!TransRefTable) {
-    Print(128, "AlignedMalloc() failed, not enough memory (primary trans/ref table).\n");
+    Print(kDisplayGeneral, "AlignedMalloc() failed, not enough memory (primary trans/ref table).\n");
     TransRefTable = fallback_trans_ref;
     TransRefEntries = sizeof fallback_trans_ref / sizeof(TransRefEntry);
+    std::memset(static_cast<void*>(fallback_trans_ref), 0, sizeof fallback_trans_ref);
   }
   TransRefMask = TransRefEntries / 4 - 1;
-  PawnHashTable = static_cast<PawnHashSlot*>(Allocate(32, PawnHashEntries * sizeof(PawnHashSlot)));
+  AlignedMalloc(&PawnHashTable, 32, PawnHashEntries * sizeof(PawnHashSlot));
   if (!PawnHashTable) {
-    Print(128, "AlignedMalloc() failed, not enough memory (pawn hash table).\n");
+    Print(kDisplayGeneral, "AlignedMalloc() failed, not enough memory (pawn hash table).\n");
     PawnHashTable = fallback_pawn_hash;
     PawnHashEntries = sizeof fallback_pawn_hash / sizeof(PawnHashSlot);
+    std::memset(static_cast<void*>(fallback_pawn_hash), 0, sizeof fallback_pawn_hash);
   }
   PawnHashMask = PawnHashEntries - 1;
-  ClearHashTables();
+  TransRefAge = 0;
 }
 
 std::int64_t ParseMemorySize(const char* text) {
@@ -150,30 +151,33 @@ void SplitMemorySize(std::int64_t megabytes, std::int64_t* hash_bytes, std::int6
 
 int ResizeTransRefTable(std::int64_t bytes) {
   bytes = PowerOfTwoFloor(bytes < kMaxTableBytes ? bytes : kMaxTableBytes);
-  // The old table goes only once the new one exists: a failure keeps the search a table to use.
-  auto* table = static_cast<TransRefEntry*>(Allocate(64, static_cast<std::size_t>(bytes)));
-  int ok = table != nullptr;
+  void* block = RecordedBlock(TransRefTable);
+  int ok = AlignedRemalloc(&block, 64, static_cast<std::size_t>(bytes));
   if (ok) {
-    Release(TransRefTable);
-    TransRefTable = table;
+    TransRefTable = static_cast<TransRefEntry*>(block);
     TransRefEntries = static_cast<std::uint64_t>(bytes) / sizeof(TransRefEntry);
   }
   TransRefMask = TransRefEntries / 4 - 1;
-  ClearHashTables();
+  // A new table comes zeroed: writing it again would only cost time (seconds for gigabytes).
+  if (ok) {
+    ClearPawnHashTable();
+    TransRefAge = 0;
+  } else {
+    ClearHashTables();
+  }
   return ok;
 }
 
 int ResizePawnHashTable(std::int64_t bytes) {
   bytes = PowerOfTwoFloor(bytes < kMaxTableBytes ? bytes : kMaxTableBytes);
-  auto* table = static_cast<PawnHashSlot*>(Allocate(32, static_cast<std::size_t>(bytes)));
-  int ok = table != nullptr;
+  void* block = RecordedBlock(PawnHashTable);
+  int ok = AlignedRemalloc(&block, 32, static_cast<std::size_t>(bytes));
   if (ok) {
-    Release(PawnHashTable);
-    PawnHashTable = table;
+    PawnHashTable = static_cast<PawnHashSlot*>(block);
     PawnHashEntries = static_cast<std::uint64_t>(bytes) / sizeof(PawnHashSlot);
   }
   PawnHashMask = PawnHashEntries - 1;
-  ClearPawnHashTable();
+  if (!ok) ClearPawnHashTable();
   return ok;
 }
 

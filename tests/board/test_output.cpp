@@ -173,29 +173,5 @@ TEST(DebugPrinters, MoveFieldsAndBitboardPair) {
   EXPECT_EQ(out, expected);
 }
 
-TEST(AlignedBlocks, AlignedRecordedAndReplaced) {
-  int before = AlignedBlockCount;
-  unsigned char* p = nullptr;
-  AlignedMalloc(&p, 2048, 5000);
-  ASSERT_NE(p, nullptr);
-  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % 2048, 0u);
-  EXPECT_EQ(AlignedBlockCount, before + 1);
-  EXPECT_EQ(AlignedBlocks[before].aligned, p);
-  p[4999] = 1;
-  AlignedRemalloc(&p, 64, 100000);
-  ASSERT_NE(p, nullptr);
-  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % 64, 0u);
-  EXPECT_EQ(AlignedBlockCount, before + 1);
-  EXPECT_EQ(AlignedBlocks[before].aligned, p);
-  p[99999] = 1;
-}
-
-TEST(AlignedBlocksDeathTest, UnknownPointerEndsTheProgram) {
-  int x = 0;
-  int* p = &x;
-  EXPECT_EXIT(AlignedRemalloc(&p, 64, 100), testing::ExitedWithCode(1),
-              "");
-}
-
 }  // namespace
 }  // namespace tolvak

@@ -28,6 +28,7 @@
 #include "main/position_commands.h"
 #include "main/startup.h"
 #include "board/output.h"
+#include "platform/memory.h"
 #include "search/transref.h"
 
 using namespace tolvak;
