@@ -18,9 +18,12 @@ TEST(Random32, FirstOutputsFromTheSeed) {
 }
 
 TEST(Random32, ProgramGeneratorStartsFromTheSeedDespiteTheTables) {
-  // The key tables are drawn before any use; the run-time generator must still start at the seed.
+  // The key tables are drawn at compile time from a state of their own; the run-time generator starts
+  // at the seed. Other tests of this process may have drawn from it already: start it again.
   EXPECT_NE(PieceRandom[0][2][0], 0u);
+  ProgramRandom = kRandomStart;
   EXPECT_EQ(Random32(), 0x039B11BFu);
+  EXPECT_EQ(Random32(), 0x4890D6A4u);
 }
 
 TEST(RandomTables, RegeneratedFromTheSeedInTheFixedOrder) {

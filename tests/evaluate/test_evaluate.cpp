@@ -18,6 +18,8 @@ class EvaluateTest : public ::testing::Test {
   void SetUp() override {
     DrawScore[0] = DrawScore[1] = 0;
     SkillLevel = 100;
+    // The blur draws from the program's generator: every test starts it from the same place.
+    ProgramRandom = kRandomStart;
   }
   void TearDown() override {
     DrawScore[0] = DrawScore[1] = 0;
