@@ -1,11 +1,13 @@
 #include "board_test_support.h"
 #include "board_positions.h"
-#include <fstream>
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
@@ -100,6 +102,9 @@ std::vector<std::string> PerftFens() {
   std::vector<std::string> fens;
   for (const char* file : {"perft/perftsuite.epd", "perft/perft.epd"}) {
     std::ifstream in(SharedDataPath(file));
+    // Without the data the tests over these positions would check nothing and pass.
+    if (!in) ADD_FAILURE() << "shared test data missing: " << SharedDataPath(file)
+                           << " (set TOLVAK_SHARED_DATA to the shared data directory)";
     std::string line;
     while (std::getline(in, line)) {
       auto semicolon = line.find(';');
