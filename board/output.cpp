@@ -97,7 +97,7 @@ void DisplayBoard(std::FILE* stream, const Position& position) {
 }
 
 void PrintMove(const char* label, Move move) {
-  Print(4095, "%s  piece=%d, from=%d, to=%d, captured=%d, promote=%d\n", label, Piece(move), From(move), To(move),
+  Print(kDisplayAlways, "%s  piece=%d, from=%d, to=%d, captured=%d, promote=%d\n", label, Piece(move), From(move), To(move),
         Captured(move), Promote(move));
 }
 

@@ -193,7 +193,7 @@ constexpr int kMaxTermMagnitude = 99999;
 bool ValueRefused(int n, const int* values, int count) {
   for (int i = 0; i < count; ++i)
     if (values[i] > kMaxTermMagnitude || values[i] < -kMaxTermMagnitude) {
-      Print(4095, "ERROR.  value %d is out of range for evaluation term %d\n", values[i], n);
+      Print(kDisplayAlways, "ERROR.  value %d is out of range for evaluation term %d\n", values[i], n);
       return true;
     }
   int v = values[0];
@@ -212,7 +212,7 @@ bool ValueRefused(int n, const int* values, int count) {
     default:
       break;
   }
-  if (refused) Print(4095, "ERROR.  value %d is out of range for evaluation term %d\n", v, n);
+  if (refused) Print(kDisplayAlways, "ERROR.  value %d is out of range for evaluation term %d\n", v, n);
   return refused;
 }
 
@@ -292,7 +292,7 @@ void PersonalityWrite(std::FILE* out) {
 
 int PersonalitySet(int n, const char* const* words, int word_count) {
   if (n < 0 || n >= kPersonalityRows || !PersonalityTerms[n].name[0] || !PersonalityTerms[n].value) {
-    Print(4095, "ERROR.  evaluation term %d is not defined\n", n);
+    Print(kDisplayAlways, "ERROR.  evaluation term %d is not defined\n", n);
     return 0;
   }
   PersonalityTerm& t = PersonalityTerms[n];
@@ -312,7 +312,7 @@ int PersonalitySet(int n, const char* const* words, int word_count) {
   for (int i = 0; i < count; ++i) {
     const char* word = i < word_count ? words[i] : "";
     if (!ParseCommandInt(word, -kMaxTermMagnitude, kMaxTermMagnitude, &values[i])) {
-      Print(4095, "ERROR.  value %s is out of range for evaluation term %d\n", word, n);
+      Print(kDisplayAlways, "ERROR.  value %s is out of range for evaluation term %d\n", word, n);
       return 0;
     }
   }

@@ -30,7 +30,7 @@ void PrintRow(const char* label, Share white, Share black, int phase) {
   char t[7][16];
   const int values[7] = {comp(white) + comp(black), comp(white), white.mg, white.eg, comp(black), black.mg, black.eg};
   for (int i = 0; i < 7; ++i) std::snprintf(t[i], sizeof t[i], "%s", FormatScore(values[i], 1));
-  Print(128, "%s%s  | %s %s %s  | %s %s %s  |\n", label, t[0], t[1], t[2], t[3], t[4], t[5], t[6]);
+  Print(kDisplayGeneral, "%s%s  | %s %s %s  | %s %s %s  |\n", label, t[0], t[1], t[2], t[3], t[4], t[5], t[6]);
 }
 
 }  // namespace
@@ -38,16 +38,16 @@ void PrintRow(const char* label, Share white, Share black, int phase) {
 int CommandScore(SearchBlock* block) {
   if (Thinking || Pondering) return kRefused;
   const Position& p = block->pos;
-  Print(128, "note: scores are for the white side\n");
-  Print(128, "                       ");
-  Print(128, " +-----------white----------+");
-  Print(128, "-----------black----------+\n");
+  Print(kDisplayGeneral, "note: scores are for the white side\n");
+  Print(kDisplayGeneral, "                       ");
+  Print(kDisplayGeneral, " +-----------white----------+");
+  Print(kDisplayGeneral, "-----------black----------+\n");
 
   block->score_mg = block->score_eg = 0;
   EvaluateMaterial(block, WhiteToMove);
-  Print(128, "material.......%s", FormatScore(block->score_mg, 1));
-  Print(128, "  |    comp     mg      eg   |");
-  Print(128, "    comp     mg      eg   |\n");
+  Print(kDisplayGeneral, "material.......%s", FormatScore(block->score_mg, 1));
+  Print(kDisplayGeneral, "  |    comp     mg      eg   |");
+  Print(kDisplayGeneral, "    comp     mg      eg   |\n");
 
   RootWhiteToMove = WhiteToMove ? 0 : 1;
   block->position_state[1] = block->position_state[0];
@@ -100,9 +100,9 @@ int CommandScore(SearchBlock* block) {
     EvaluatePassedPawnRaces(block, WhiteToMove);
     races = block->score_eg - eg;
   }
-  Print(128, "pawn races.....%s", FormatScore(races, 1));
-  Print(128, "  +--------------------------+--------------------------+\n");
-  Print(128, "total..........%s\n", FormatScore(total, 1));
+  Print(kDisplayGeneral, "pawn races.....%s", FormatScore(races, 1));
+  Print(kDisplayGeneral, "  +--------------------------+--------------------------+\n");
+  Print(kDisplayGeneral, "total..........%s\n", FormatScore(total, 1));
   return kDone;
 }
 
@@ -136,9 +136,9 @@ void PersonalityFileName(const char* name, char* out, std::size_t size) {
 void PersonalityLoad(SearchBlock* block, const char* typed) {
   char name[256];
   PersonalityFileName(typed, name, sizeof name);
-  Print(0x80, "Loading personality file %s\n", name);
+  Print(kDisplayGeneral, "Loading personality file %s\n", name);
   if (load_nesting >= kMaxLoadNesting) {
-    Print(4095, "ERROR.  personality files nested too deeply, %s not loaded\n", name);
+    Print(kDisplayAlways, "ERROR.  personality files nested too deeply, %s not loaded\n", name);
     return;
   }
   std::FILE* file = std::fopen(name, "r");
@@ -152,7 +152,7 @@ void PersonalityLoad(SearchBlock* block, const char* typed) {
     // The saver ends every file with "exit"; running it would close the caller's input file.
     if (IsExitLine(line)) break;
     if (IsShellEscape(line)) {
-      Print(4095, "ERROR.  shell escape refused in personality file %s\n", name);
+      Print(kDisplayAlways, "ERROR.  shell escape refused in personality file %s\n", name);
       continue;
     }
     std::snprintf(CommandLine, sizeof CommandLine, "%s", line);
@@ -182,7 +182,7 @@ int CommandPersonality(SearchBlock* block) {
   if (words == 2 && std::strcmp(CommandArgs[1], "list") == 0) {
     PersonalityList(stdout);
     std::fflush(stdout);
-    return 1;
+    return kDone;
   }
   // File names keep their '/': split such lines again without it.
   if (std::strcmp(CommandArgs[1], "load") == 0 || std::strcmp(CommandArgs[1], "save") == 0)
@@ -191,12 +191,12 @@ int CommandPersonality(SearchBlock* block) {
     char name[kArgSize];
     std::snprintf(name, sizeof name, "%s", CommandArgs[2]);
     PersonalityLoad(block, name);
-    return 1;
+    return kDone;
   }
   if (words == 3 && std::strcmp(CommandArgs[1], "save") == 0) {
     PersonalitySave(CommandArgs[2]);
     std::fflush(stdout);
-    return 1;
+    return kDone;
   }
   const char* values[kPersonalityValueWords];
   int given = words - 2 < 0 ? 0 : words - 2;
@@ -204,15 +204,15 @@ int CommandPersonality(SearchBlock* block) {
   for (int i = 0; i < given; ++i) values[i] = CommandArgs[2 + i];
   int n = -1;
   if (!ParseCommandInt(CommandArgs[1], INT_MIN, INT_MAX, &n)) {
-    Print(4095, "ERROR.  evaluation term %s is not defined\n", CommandArgs[1]);
+    Print(kDisplayAlways, "ERROR.  evaluation term %s is not defined\n", CommandArgs[1]);
     std::fflush(stdout);
-    return 1;
+    return kDone;
   }
   // New piece values must reach the game position's material, which the search owns while it runs.
   if (n >= 11 && n <= 15 && (Thinking || Pondering)) return kRefused;
   PersonalitySet(n, values, words - 2 < 0 ? 0 : words - 2);
   std::fflush(stdout);
-  return 1;
+  return kDone;
 }
 
 }  // namespace tolvak

@@ -19,20 +19,20 @@ int ResizeCommand(std::int64_t min_bytes, const char* too_small, int (*resize)(s
   if (Thinking || Pondering) return kRefused;
   if (CommandArgCount > 1) {
     XboardMemoryAllowed = 0;
-    Print(4095, "Warning--  xboard 'memory' option disabled\n");
+    Print(kDisplayAlways, "Warning--  xboard 'memory' option disabled\n");
     std::int64_t size = ParseMemorySize(CommandArgs[1]);
     if (size < min_bytes) {
       std::printf("%s", too_small);
       std::fflush(stdout);
-      return 1;
+      return kDone;
     }
     if (!resize(size)) {
       std::printf("AlignedRemalloc() failed, not enough memory.\n");
       std::fflush(stdout);
     }
   }
-  Print(128, "%s memory = %s bytes.\n", label, FormatMemorySize(bytes_in_use()));
-  return 1;
+  Print(kDisplayGeneral, "%s memory = %s bytes.\n", label, FormatMemorySize(bytes_in_use()));
+  return kDone;
 }
 }  // namespace
 
@@ -51,7 +51,7 @@ int CommandMemory(SearchBlock* block) {
   if (CommandArgCount < 2) {
     std::printf("usage:  memory <size>\n");
     std::fflush(stdout);
-    return 1;
+    return kDone;
   }
   // Both nested commands would be refused: say so, so that the line runs again after the search.
   if (Thinking || Pondering) return kRefused;
@@ -59,7 +59,7 @@ int CommandMemory(SearchBlock* block) {
   if (!ParseCommandNumber(CommandArgs[1], INT64_MIN, INT64_MAX, &megabytes)) {
     std::printf("usage:  memory <size>\n");
     std::fflush(stdout);
-    return 1;
+    return kDone;
   }
   std::int64_t h, p;
   SplitMemorySize(megabytes, &h, &p);
@@ -68,9 +68,9 @@ int CommandMemory(SearchBlock* block) {
   if (p) {
     std::snprintf(CommandLine, sizeof CommandLine, "hashp %lld\n", static_cast<long long>(p));
     int r = ExecuteOption(block);
-    if (r == 2) result = 2;
+    if (r == kRefused) result = kRefused;
   }
-  return result == 2 ? 2 : 1;
+  return result == kRefused ? kRefused : kDone;
 }
 
 }  // namespace tolvak

@@ -61,7 +61,7 @@ int ReadInputBlock() {
   if (room > kReadBlockSize) room = kReadBlockSize;
   long n = ReadDescriptor(InputDescriptor(), PendingInput + used, room);
   if (n < 0) {
-    Print(4095, "ERROR!  input I/O stream is unreadable, exiting.\n");
+    Print(kDisplayAlways, "ERROR!  input I/O stream is unreadable, exiting.\n");
     ExitProgram(1);
   }
   if (n == 0) {
@@ -153,7 +153,7 @@ int CommandExit(SearchBlock*) {
   if (!InputIsStandard()) std::fclose(InputStream);
   InputStream = nullptr;
   ClearPendingInput();
-  Print(128, "\n");
+  Print(kDisplayGeneral, "\n");
   return kDone;
 }
 

@@ -87,7 +87,7 @@ int ProgramMain(int argc, char** argv) {
   CopyEnvironment("TOLVAK_TB_PATH", TablebasePath);
   CopyEnvironment("TOLVAK_RC_PATH", RcPath);
   if (std::getenv("TOLVAK_XBOARD") || (argc > 1 && std::strcmp(argv[1], "xboard") == 0)) {
-    Print(4095, "feature done=0\n");
+    Print(kDisplayAlways, "feature done=0\n");
     FeatureDoneSent = 0;
   }
 
@@ -126,14 +126,14 @@ int ProgramMain(int argc, char** argv) {
   int cpus = 0;  // the parallel search's thread count once it exists
   if (cpus < 1) cpus = 1;
   if (cpus >= 2)
-    Print(128, "\nTolvak v%s (%d cpus)\n\n", Version, cpus);
+    Print(kDisplayGeneral, "\nTolvak v%s (%d cpus)\n\n", Version, cpus);
   else
-    Print(128, "\nTolvak v%s (%d cpu)\n\n", Version, cpus);
+    Print(kDisplayGeneral, "\nTolvak v%s (%d cpu)\n\n", Version, cpus);
   // Per-game defaults are captured here (new game with save) once the game commands exist.
 
   if (std::FILE* personality = std::fopen("tolvak.tpf", "r")) {
     std::fclose(personality);
-    Print(4095, "using default personality file \"tolvak.tpf\"\n");
+    Print(kDisplayAlways, "using default personality file \"tolvak.tpf\"\n");
     RunCommandLine("personality load tolvak.tpf");
   }
   RunCommandLoop();
@@ -177,7 +177,7 @@ int NextLogFileNumber() {
 
 int CommandPath(SearchBlock*) {
   if ((MatchKeyword("logpath", CommandArgs[0]) || MatchKeyword("bookpath", CommandArgs[0])) && LogFile)
-    Print(4095, "ERROR -- this must be used on command line only\n");
+    Print(kDisplayAlways, "ERROR -- this must be used on command line only\n");
   // Again with the path delimiters only: ';' separates a list and '/' is part of a path.
   CommandArgCount = TokenizeLine(CommandLine, CommandArgs, " \t=");
   if (CommandArgCount < 2) {
@@ -197,7 +197,7 @@ int CommandPath(SearchBlock*) {
   if (std::strchr(path, '(')) {
     char* close = std::strchr(path, ')');
     if (!close) {
-      Print(4095, "ERROR multiple paths must be enclosed in ( and )\n");
+      Print(kDisplayAlways, "ERROR multiple paths must be enclosed in ( and )\n");
       return kDone;
     }
     *close = 0;

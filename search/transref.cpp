@@ -84,13 +84,13 @@ void TrojanCheckAndHashClear(SearchBlock* block) {
   }
   TrojanCheck = found ? 1 : 0;
   if (TrojanCheck != TrojanPrevious) {
-    if (TrojanCheck) Print(128, "              trojan check enabled\n");
-    Print(128, "              clearing hash tables\n");
+    if (TrojanCheck) Print(kDisplayGeneral, "              trojan check enabled\n");
+    Print(kDisplayGeneral, "              clearing hash tables\n");
     ClearHashScores();
   }
   if (block->position_state[0].rule_50_moves > 80 && TimeLimit > 100) {
     ClearHashScores();
-    Print(128, "              clearing hash tables (50 moves fix)\n");
+    Print(kDisplayGeneral, "              clearing hash tables (50 moves fix)\n");
   }
   TrojanPrevious = TrojanCheck;
 }
