@@ -142,11 +142,9 @@ int ProgramMain(int argc, char** argv) {
 void StartupInitialize() {
   SearchBlock* root = SearchBlocks[0];
   for (std::size_t i = 1; i < std::size(SearchBlocks); ++i) SearchBlocks[i] = nullptr;
-  InitializeMasks();
+  // The masks and attack tables are constants; the slider tables carry mobility weights.
   InitializeMagicTables();
   // The parallel-search locks are reset here once the parallel search exists.
-  InitializeAttackTables();
-  InitializePawnMasks();
   SetInitialPosition(root);
   ClearRepetitionLists();
   // Files opened from here on are read and written byte for byte: nothing to switch on this system.

@@ -92,6 +92,20 @@ TEST_F(Tables, SliderLookupsForEveryRelevantOccupancy) {
   }
 }
 
+// The fixed tables are constants: they hold their values before any start-up code runs (a static
+// initialiser of another file reading them never sees zeros).
+TEST(FixedTables, AreCompileTimeConstants) {
+  static_assert(SetMask[64] == 0 && ClearMask[64] == 0);
+  static_assert(KnightAttacks[0] == ((Bitboard{1} << 10) | (Bitboard{1} << 17)));
+  static_assert(KingAttacks[64] == 0 && BishopRays[64] == 0 && RookRays[64] == 0);
+  static_assert(SquaresBetween[0][63] == 0x0040201008040200ull);
+  static_assert(LineDirection[63][0] == -9);
+  static_assert(PawnRaceSquares[3][12] == 0xFFFFFFFFFFFF0000ull);
+  static_assert(TransRefClearMask == 0xE7FFFFFFFFFE0000ull);
+  EXPECT_EQ(OutsidePasserTable[1][128], 1);
+  EXPECT_EQ(LSB16[0], 16);
+}
+
 TEST_F(Tables, StatedValues) {
   EXPECT_EQ(MostSignificantBit(0), 64);
   EXPECT_EQ(LeastSignificantBit(0), 64);
