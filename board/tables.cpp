@@ -86,23 +86,33 @@ void BuildSlider(MagicSquare* magics, const std::uint64_t* numbers, Bitboard* at
   }
 }
 
-constexpr tables_detail::LargeTables BuildLargeTables() {
-  tables_detail::LargeTables t{};
-  for (int v = 0; v < 65536; ++v) {
-    t.lsb16[v] = static_cast<std::uint8_t>(v ? std::countr_zero(static_cast<unsigned>(v)) : 16);
-    t.msb16[v] = static_cast<std::uint8_t>(v ? 31 - std::countl_zero(static_cast<unsigned>(v)) : 64);
+// Each from the entry for half the value: lowest and highest set bit (16 and 64 for 0).
+constexpr tables_detail::BitScan16 BuildBitScan16() {
+  tables_detail::BitScan16 t{};
+  t.lsb[0] = 16;
+  t.msb[0] = 64;
+  for (int v = 1; v < 65536; ++v) {
+    t.lsb[v] = static_cast<std::uint8_t>(v & 1 ? 0 : t.lsb[v >> 1] + 1);
+    t.msb[v] = static_cast<std::uint8_t>(v == 1 ? 0 : t.msb[v >> 1] + 1);
   }
-  auto low = [](int v) { return v ? std::countr_zero(static_cast<unsigned>(v)) : 8; };
-  auto high = [](int v) { return v ? 31 - std::countl_zero(static_cast<unsigned>(v)) : 8; };
+  return t;
+}
+
+constexpr tables_detail::OutsidePassers BuildOutsidePassers() {
+  tables_detail::OutsidePassers t{};
+  int low[256], high[256];  // lowest and highest file of a set, 8 for none
+  for (int v = 0; v < 256; ++v) {
+    low[v] = v ? std::countr_zero(static_cast<unsigned>(v)) : 8;
+    high[v] = v ? 31 - std::countl_zero(static_cast<unsigned>(v)) : 8;
+  }
   for (int a = 0; a < 256; ++a) {
     const bool single = a != 0 && (a & (a - 1)) == 0;
     for (int b = 0; b < 256; ++b) {
-      int z = 0;
-      const bool first = b == 0 || low(a) <= low(b) - 2;
-      if (first) z = 1;
-      if (b == 0 || high(a) >= high(b) + 2) z = first ? 2 : 1;
+      const bool first = b == 0 || low[a] <= low[b] - 2;
+      int z = first ? 1 : 0;
+      if (b == 0 || high[a] >= high[b] + 2) z = first ? 2 : 1;
       if (single && z > 0) z = 1;
-      t.outside_passer[a][b] = static_cast<std::uint8_t>(z);
+      t.table[a][b] = static_cast<std::uint8_t>(z);
     }
   }
   return t;
@@ -110,7 +120,8 @@ constexpr tables_detail::LargeTables BuildLargeTables() {
 
 }  // namespace
 
-constexpr tables_detail::LargeTables kLargeTables = BuildLargeTables();
+constexpr tables_detail::BitScan16 kBitScan16 = BuildBitScan16();
+constexpr tables_detail::OutsidePassers kOutsidePassers = BuildOutsidePassers();
 
 void InitializeMagicTables() {
   BuildSlider(BishopMagics, kBishopMagicNumbers, BishopAttackTable, BishopMobility, kDiagonalSteps, true);

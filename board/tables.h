@@ -165,15 +165,18 @@ constexpr PawnMasks BuildPawnMasks() {
 }
 
 // The three tables of 65,536 entries, built at compile time in tables.cpp only (every file that reads
-// this header would build them again).
-struct LargeTables {
-  std::uint8_t lsb16[65536], msb16[65536];
-  std::uint8_t outside_passer[256][256];
+// this header would build them again), each on its own to stay within the compilers' step limits.
+struct BitScan16 {
+  std::uint8_t lsb[65536], msb[65536];
+};
+struct OutsidePassers {
+  std::uint8_t table[256][256];
 };
 
 }  // namespace tables_detail
 
-extern const tables_detail::LargeTables kLargeTables;
+extern const tables_detail::BitScan16 kBitScan16;
+extern const tables_detail::OutsidePassers kOutsidePassers;
 
 // ---- Masks ----
 inline constexpr tables_detail::Masks kMasks = tables_detail::BuildMasks();
@@ -183,8 +186,8 @@ inline constexpr const auto& RankMask = kMasks.rank;
 inline constexpr const auto& FileMask = kMasks.file;
 inline constexpr const auto& DuoMask = kMasks.duo;              // squares beside it on its rank, ranks 2-7 only
 inline constexpr const auto& ConnectedMask = kMasks.connected;  // adjacent files, a rank below to one above, ranks 2-7
-inline constexpr const auto& LSB16 = kLargeTables.lsb16;  // lowest set bit of a 16-bit value, 16 for 0
-inline constexpr const auto& MSB16 = kLargeTables.msb16;  // highest set bit, 64 for 0
+inline constexpr const auto& LSB16 = kBitScan16.lsb;  // lowest set bit of a 16-bit value, 16 for 0
+inline constexpr const auto& MSB16 = kBitScan16.msb;  // highest set bit, 64 for 0
 inline constexpr const auto& LSB8 = kMasks.lsb8;    // 8 for 0
 inline constexpr const auto& MSB8 = kMasks.msb8;    // 8 for 0
 inline constexpr const auto& PopCount8 = kMasks.popcount8;
@@ -283,7 +286,7 @@ inline constexpr const auto& EnPassantNeighbours = kPawnMasks.ep_neighbours;  //
 inline constexpr const auto& ShelterMasks = kPawnMasks.shelter;  // [row][file]: ranks 2-3 / 6-7, toward h / toward a
 inline constexpr const auto& PawnRaceSquares = kPawnMasks.race;  // rows: black e=0, black e=1, white e=1, white e=0
 // [passed-pawn files][enemy pawn files]: 1 an outside passer on one wing, 2 on both.
-inline constexpr const auto& OutsidePasserTable = kLargeTables.outside_passer;
+inline constexpr const auto& OutsidePasserTable = kOutsidePassers.table;
 
 inline constexpr Bitboard Rank3Mask = 0x0000000000FF0000ull;         // rank 3, for white double pushes
 inline constexpr Bitboard Rank6Mask = 0x0000FF0000000000ull;         // rank 6, for black double pushes
