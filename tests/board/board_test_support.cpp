@@ -114,6 +114,10 @@ std::vector<std::string> PerftFens() {
   return fens;
 }
 
-std::string SharedDataPath(const std::string& relative) { return std::string(TOLVAK_SHARED_DATA) + "/" + relative; }
+std::string SharedDataPath(const std::string& relative) {
+  // The environment variable, when set, names another copy (or, to see the tests fail, none).
+  const char* directory = std::getenv("TOLVAK_SHARED_DATA");
+  return std::string(directory && *directory ? directory : TOLVAK_SHARED_DATA) + "/" + relative;
+}
 
 }  // namespace tolvak::testing
