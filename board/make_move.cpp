@@ -24,9 +24,7 @@ int DropOldestRepetitions(SearchBlock* block, int side) {
 }
 
 #if defined(TOLVAK_DEBUG_CHECKS)
-namespace {
-// Debug builds: the incremental position must equal a rebuild from its board and the ply's state (a
-// side that castled inside the search holds no rights).
+// A side that castled inside the search holds no rights.
 void CheckIncrementalState(const SearchBlock* block, int ply, Move move, const char* where) {
   static thread_local SearchBlock* scratch = static_cast<SearchBlock*>(::operator new(sizeof(SearchBlock)));
   std::memcpy(&scratch->pos, &block->pos, sizeof(Position));
@@ -41,7 +39,6 @@ void CheckIncrementalState(const SearchBlock* block, int ply, Move move, const c
     std::abort();
   }
 }
-}  // namespace
 #endif
 
 void MakeMove(SearchBlock* block, int ply, Move move, int wtm) {
@@ -49,9 +46,6 @@ void MakeMove(SearchBlock* block, int ply, Move move, int wtm) {
     MakeMoveFor<1>(block, ply, move);
   else
     MakeMoveFor<0>(block, ply, move);
-#if defined(TOLVAK_DEBUG_CHECKS)
-  CheckIncrementalState(block, ply + 1, move, "MakeMove");
-#endif
 }
 
 void UnmakeMove(SearchBlock* block, int ply, Move move, int wtm) {
@@ -59,9 +53,6 @@ void UnmakeMove(SearchBlock* block, int ply, Move move, int wtm) {
     UnmakeMoveFor<1>(block, ply, move);
   else
     UnmakeMoveFor<0>(block, ply, move);
-#if defined(TOLVAK_DEBUG_CHECKS)
-  CheckIncrementalState(block, ply, move, "UnmakeMove");
-#endif
 }
 
 void MakeGameMove(SearchBlock* block, Move move, int wtm) {

@@ -15,6 +15,13 @@ namespace tolvak {
 // the fifty-move window and cannot repeat); returns the new number of entries.
 int DropOldestRepetitions(SearchBlock* block, int side);
 
+#if defined(TOLVAK_DEBUG_CHECKS)
+// Debug builds: the incremental position must equal a rebuild from its board and the ply's state; ends
+// the program when it does not. Called at the end of both templates, so every caller (search, perft,
+// tests) is checked.
+void CheckIncrementalState(const SearchBlock* block, int ply, Move move, const char* where);
+#endif
+
 static_assert(std::endian::native == std::endian::little, "the per-ply state is handled as a little-endian word");
 
 template <int wtm>
@@ -179,6 +186,9 @@ template <int wtm>
          (static_cast<std::uint32_t>(castle_opp & 0xFF) << (8 + 8 * opp)) |
          (static_cast<std::uint32_t>(rule_50_moves & 0xFF) << 24);
   std::memcpy(&block->position_state[ply + 1], &word, sizeof word);
+#if defined(TOLVAK_DEBUG_CHECKS)
+  CheckIncrementalState(block, ply + 1, move, "MakeMove");
+#endif
 }
 
 template <int wtm>
@@ -260,6 +270,9 @@ template <int wtm>
     else if (captured == kQueen)
       p.majors[opp] += 2;
   }
+#if defined(TOLVAK_DEBUG_CHECKS)
+  CheckIncrementalState(block, ply, move, "UnmakeMove");
+#endif
 }
 
 }  // namespace tolvak

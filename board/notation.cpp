@@ -66,9 +66,9 @@ Move Report(int matches, Move found, const char* text, int silent) {
   if (matches == 1) return found;
   if (!silent) {
     if (matches > 1)
-      Print(4095, "Illegal move (ambiguous): %s\n", text);
+      Print(kDisplayAlways, "Illegal move (ambiguous): %s\n", text);
     else
-      Print(4095, "Illegal move: %s\n", text);
+      Print(kDisplayAlways, "Illegal move: %s\n", text);
   }
   return 0;
 }
@@ -243,7 +243,7 @@ Move SanToMove(SearchBlock* block, char* text, int ply, int wtm, int silent, int
   }
 
   if (unrecognizable) {
-    if (!silent) Print(4095, "Illegal move (unrecognizable): %s\n", text);
+    if (!silent) Print(kDisplayAlways, "Illegal move (unrecognizable): %s\n", text);
     return 0;
   }
 

@@ -6,6 +6,7 @@
 
 #include "board/game_state.h"
 #include "platform/clock.h"
+#include "platform/memory.h"
 
 namespace tolvak {
 
@@ -77,7 +78,7 @@ const char* FormatScore(int score, int wtm) {
   return score_text;
 }
 
-std::uint32_t ReadClock() { return TickMilliseconds() / 10; }
+std::uint32_t ReadClock() { return CentisecondsOf(TickMilliseconds()); }
 
 void DisplayBoard(std::FILE* stream, const Position& position) {
   static const char separator[] = "       +---+---+---+---+---+---+---+---+\n";
@@ -96,7 +97,7 @@ void DisplayBoard(std::FILE* stream, const Position& position) {
 }
 
 void PrintMove(const char* label, Move move) {
-  Print(4095, "%s  piece=%d, from=%d, to=%d, captured=%d, promote=%d\n", label, Piece(move), From(move), To(move),
+  Print(kDisplayAlways, "%s  piece=%d, from=%d, to=%d, captured=%d, promote=%d\n", label, Piece(move), From(move), To(move),
         Captured(move), Promote(move));
 }
 
@@ -109,37 +110,8 @@ void PrintBitboardPair(Bitboard a, Bitboard b) {
   }
 }
 
-namespace {
-void* AlignUp(void* raw, std::size_t alignment) {
-  auto address = reinterpret_cast<std::uintptr_t>(raw);
-  return reinterpret_cast<void*>((address + alignment - 1) & ~(std::uintptr_t{alignment} - 1));
-}
-// Zeroed memory, so that a new table or block never starts from stale bytes.
-void* AllocateRaw(std::size_t alignment, std::size_t size) { return std::calloc(1, size + alignment - 1); }
-}  // namespace
-
-void AlignedMalloc(void** out, std::size_t alignment, std::size_t size) {
-  if (AlignedBlockCount >= kMaxAlignedBlocks) {
-    *out = nullptr;
-    return;
-  }
-  void* raw = AllocateRaw(alignment, size);
-  void* aligned = raw ? AlignUp(raw, alignment) : nullptr;
-  AlignedBlocks[AlignedBlockCount++] = {raw, aligned};
-  *out = aligned;
-}
-
-void AlignedRemalloc(void** pointer, std::size_t alignment, std::size_t size) {
-  for (int i = 0; i < AlignedBlockCount; ++i) {
-    if (AlignedBlocks[i].aligned != *pointer) continue;
-    std::free(AlignedBlocks[i].raw);
-    void* raw = AllocateRaw(alignment, size);
-    void* aligned = raw ? AlignUp(raw, alignment) : nullptr;
-    AlignedBlocks[i] = {raw, aligned};
-    *pointer = aligned;
-    return;
-  }
-  Print(4095, "ERROR  AlignedRemalloc() given an invalid pointer\n");
+void ReportUnknownAlignedBlock() {
+  Print(kDisplayAlways, "ERROR  AlignedRemalloc() given an invalid pointer\n");
   std::exit(1);
 }
 

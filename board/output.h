@@ -1,5 +1,5 @@
-// Messages, text formatters, the clock, aligned blocks and the board diagram: the small routines every room
-// shares.
+// Messages, text formatters, the clock and the board diagram: the small routines every room shares (the
+// aligned block allocator is platform/memory.h).
 #pragma once
 
 #include <cstddef>
@@ -35,8 +35,13 @@ const char* FormatElapsedTime(std::uint32_t centiseconds);
 // score from the side to move's view; the text is from White's view.
 const char* FormatScore(int score, int wtm);
 
-// Wall clock in centiseconds.
+// Wall clock in centiseconds (wraps modulo 2^32, every 497 days; differences of two readings stay right).
 std::uint32_t ReadClock();
+// The centisecond reading of a millisecond count: divided in 64 bits, so that the count's passing 2^32
+// does not set the clock back.
+inline std::uint32_t CentisecondsOf(std::uint64_t milliseconds) {
+  return static_cast<std::uint32_t>(milliseconds / 10);
+}
 
 // Cell texts of the diagram by board code + 6; index 13 is an empty dark square.
 inline constexpr const char* BoardCellTexts[14] = {"<K>", "<Q>", "<R>", "<B>", "<N>", "<P>", "   ",
@@ -46,33 +51,5 @@ void DisplayBoard(std::FILE* stream, const Position& position);
 // Debug printers of the consistency check.
 void PrintMove(const char* label, Move move);
 void PrintBitboardPair(Bitboard a, Bitboard b);
-
-// Heap blocks aligned to a power of two, recorded so that they can be replaced later. A failed
-// allocation stores null; the caller reports it.
-struct AlignedBlock {
-  void* raw;
-  void* aligned;
-};
-inline constexpr int kMaxAlignedBlocks = 65536;
-inline AlignedBlock AlignedBlocks[kMaxAlignedBlocks];
-inline int AlignedBlockCount = 0;
-
-void AlignedMalloc(void** out, std::size_t alignment, std::size_t size);
-// Replaces a block earlier returned by AlignedMalloc; the contents are not kept. An unknown pointer ends
-// the program with exit code 1.
-void AlignedRemalloc(void** pointer, std::size_t alignment, std::size_t size);
-
-template <class T>
-void AlignedMalloc(T** out, std::size_t alignment, std::size_t size) {
-  void* p = nullptr;
-  AlignedMalloc(&p, alignment, size);
-  *out = static_cast<T*>(p);
-}
-template <class T>
-void AlignedRemalloc(T** pointer, std::size_t alignment, std::size_t size) {
-  void* p = *pointer;
-  AlignedRemalloc(&p, alignment, size);
-  *pointer = static_cast<T*>(p);
-}
 
 }  // namespace tolvak

@@ -2,10 +2,6 @@
 
 namespace tolvak {
 
-namespace {
-RandomState program_random{{}, 0, 0, true};
-}
-
-std::uint32_t Random32() { return program_random.Next(); }
+std::uint32_t Random32() { return ProgramRandom.Next(); }
 
 }  // namespace tolvak

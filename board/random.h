@@ -38,8 +38,13 @@ struct RandomState {
   }
 };
 
-// Next number of the program-wide generator. Shared by all threads without a lock: a lost update only
-// changes which numbers come out.
+// The program-wide generator, at its start until the first draw (a test that needs the start resets it
+// to kRandomStart). Shared by all threads without a lock: a lost update only changes which numbers come
+// out.
+inline constexpr RandomState kRandomStart{{}, 0, 0, true};
+inline RandomState ProgramRandom = kRandomStart;
+
+// Next number of the program-wide generator.
 std::uint32_t Random32();
 
 struct RandomTables {

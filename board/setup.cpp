@@ -165,10 +165,12 @@ void SetPositionFromFEN(SearchBlock* block, int count, const char* const* fields
     const char* rights = field(2);
     if (rights[0] && std::strcmp(rights, "-") != 0) {
       for (const char* c = rights; *c; ++c) {
-        if (*c == 'K') castle[kWhite] += 1;
-        else if (*c == 'Q') castle[kWhite] += 2;
-        else if (*c == 'k') castle[kBlack] += 1;
-        else if (*c == 'q') castle[kBlack] += 2;
+        // Each letter names one right, however often it is written: summing them could wrap the
+        // signed per-ply value into "castled".
+        if (*c == 'K') castle[kWhite] |= 1;
+        else if (*c == 'Q') castle[kWhite] |= 2;
+        else if (*c == 'k') castle[kBlack] |= 1;
+        else if (*c == 'q') castle[kBlack] |= 2;
         else if (rights[0] != '-') {
           Say("castling status is bad.\n");
           error = true;
@@ -222,11 +224,11 @@ void SetPositionFromFEN(SearchBlock* block, int count, const char* const* fields
   WhiteToMove = wtm;
 
   if (error || PositionIsIllegal(block)) {
-    Print(4095, "bad string = \"%s\"\n", stored_line ? InitialPositionText : field(0));
+    Print(kDisplayAlways, "bad string = \"%s\"\n", stored_line ? InitialPositionText : field(0));
     // A rejected stored line must not be tried again by the fallback, or the fallback never ends.
     if (stored_line) InitialPositionText[0] = '\0';
     SetInitialPosition(block);
-    Print(4095, "Illegal position, using normal initial chess position\n");
+    Print(kDisplayAlways, "Illegal position, using normal initial chess position\n");
     return;
   }
 
@@ -256,22 +258,22 @@ int PositionIsIllegal(SearchBlock* block) {
         R = PopCount(sets[kRook]), Q = PopCount(sets[kQueen]), K = PopCount(sets[kKing]);
     // Every test runs and prints its own reason.
     auto fail = [&illegal](bool failed) { return failed ? (illegal = true) : false; };
-    if (fail(P > 8)) Print(4095, "illegal position, too many %s pawns\n", name);
-    if (fail(P + N > 10)) Print(4095, "illegal position, too many %s knights\n", name);
-    if (fail(P + B > 10)) Print(4095, "illegal position, too many %s bishops\n", name);
-    if (fail(P + R > 10)) Print(4095, "illegal position, too many %s rooks\n", name);
-    if (fail(P + Q > 10)) Print(4095, "illegal position, too many %s queens\n", name);
-    if (fail(K == 0)) Print(4095, "illegal position, no %s king\n", name);
+    if (fail(P > 8)) Print(kDisplayAlways, "illegal position, too many %s pawns\n", name);
+    if (fail(P + N > 10)) Print(kDisplayAlways, "illegal position, too many %s knights\n", name);
+    if (fail(P + B > 10)) Print(kDisplayAlways, "illegal position, too many %s bishops\n", name);
+    if (fail(P + R > 10)) Print(kDisplayAlways, "illegal position, too many %s rooks\n", name);
+    if (fail(P + Q > 10)) Print(kDisplayAlways, "illegal position, too many %s queens\n", name);
+    if (fail(K == 0)) Print(kDisplayAlways, "illegal position, no %s king\n", name);
     // A second king breaks king_square and the material sum, and the generators may capture it.
-    if (fail(K > 1)) Print(4095, "illegal position, too many %s kings\n", name);
-    if (fail(P + N + B + R + Q > 15)) Print(4095, "illegal position, too many %s pieces\n", name);
+    if (fail(K > 1)) Print(kDisplayAlways, "illegal position, too many %s kings\n", name);
+    if (fail(P + N + B + R + Q > 15)) Print(kDisplayAlways, "illegal position, too many %s pieces\n", name);
     if (fail((sets[kPawn] & kFirstAndEighth) != 0))
-      Print(4095, "illegal position, %s pawns on first/eighth rank(s)\n", name);
+      Print(kDisplayAlways, "illegal position, %s pawns on first/eighth rank(s)\n", name);
   }
   if (illegal) return 1;
   int not_on_move = WhiteToMove ? kBlack : kWhite;
   if (SquareAttacked(block, p.king_square[not_on_move], WhiteToMove)) {
-    Print(4095, "ERROR side not on move is in check!\n");
+    Print(kDisplayAlways, "ERROR side not on move is in check!\n");
     return 1;
   }
   return 0;
@@ -286,7 +288,7 @@ void ValidatePosition(SearchBlock* block, int ply, Move move, const char* label)
     Bitboard all = 0;
     for (int k = 1; k <= 6; ++k) all |= p.piece_boards[c][k];
     if (all != p.piece_boards[c][0]) {
-      Print(0x80, "ERROR %s occupied squares is bad!\n", c == kWhite ? "white" : "black");
+      Print(kDisplayGeneral, "ERROR %s occupied squares is bad!\n", c == kWhite ? "white" : "black");
       PrintBitboardPair(all, p.piece_boards[c][0]);
       fail();
     }
@@ -299,7 +301,7 @@ void ValidatePosition(SearchBlock* block, int ply, Move move, const char* label)
       inclusive |= p.piece_boards[c][k];
     }
   if (exclusive != inclusive) {
-    Print(0x80, "ERROR two pieces on same square\n");
+    Print(kDisplayGeneral, "ERROR two pieces on same square\n");
     fail();
   }
 
@@ -307,7 +309,7 @@ void ValidatePosition(SearchBlock* block, int ply, Move move, const char* label)
   for (int c = 0; c < 2; ++c)
     for (int k = kPawn; k <= kQueen; ++k) material += PopCount(p.piece_boards[c][k]) * PieceValues[k][c];
   if (material != p.material) {
-    Print(0x80, "ERROR  material evaluation is wrong, good=%d, bad=%d\n", material, p.material);
+    Print(kDisplayGeneral, "ERROR  material evaluation is wrong, good=%d, bad=%d\n", material, p.material);
     fail();
   }
 
@@ -316,12 +318,12 @@ void ValidatePosition(SearchBlock* block, int ply, Move move, const char* label)
     int units = 0;
     for (int k = kKnight; k <= kQueen; ++k) units += PopCount(p.piece_boards[c][k]) * MaterialUnits[k];
     if (units != p.piece_count[c][0]) {
-      Print(0x80, "ERROR  %s pieces is wrong, good=%d, bad=%d\n", name, units, p.piece_count[c][0]);
+      Print(kDisplayGeneral, "ERROR  %s pieces is wrong, good=%d, bad=%d\n", name, units, p.piece_count[c][0]);
       fail();
     }
     int pawns = PopCount(p.piece_boards[c][kPawn]);
     if (pawns != p.piece_count[c][1]) {
-      Print(0x80, "ERROR  %s pawns is wrong, good=%d, bad=%d\n", name, pawns, p.piece_count[c][1]);
+      Print(kDisplayGeneral, "ERROR  %s pawns is wrong, good=%d, bad=%d\n", name, pawns, p.piece_count[c][1]);
       fail();
     }
   }
@@ -330,7 +332,7 @@ void ValidatePosition(SearchBlock* block, int ply, Move move, const char* label)
   for (int c = 0; c < 2; ++c)
     for (int k = 1; k <= 6; ++k) men += PopCount(p.piece_boards[c][k]);
   if (men != p.TotalAllPieces) {
-    Print(0x80, "ERROR!  TotalAllPieces is wrong, correct=%d  bad=%d\n", men, p.TotalAllPieces);
+    Print(kDisplayGeneral, "ERROR!  TotalAllPieces is wrong, correct=%d  bad=%d\n", men, p.TotalAllPieces);
     fail();
   }
 
@@ -339,7 +341,7 @@ void ValidatePosition(SearchBlock* block, int ply, Move move, const char* label)
       for (Bitboard set = p.piece_boards[c][k]; set; set &= set - 1) {
         int sq = LeastSignificantBit(set);
         if (p.board[sq] != PieceCodes[c][k]) {
-          Print(0x80, "ERROR!  board[%d]=%d, should be %d\n", sq, p.board[sq], PieceCodes[c][k]);
+          Print(kDisplayGeneral, "ERROR!  board[%d]=%d, should be %d\n", sq, p.board[sq], PieceCodes[c][k]);
           fail();
         }
       }
@@ -349,7 +351,7 @@ void ValidatePosition(SearchBlock* block, int ply, Move move, const char* label)
     if (v == 0) continue;
     int c = v > 0 ? kWhite : kBlack, k = v > 0 ? v : -v;
     if (k > kKing || !(p.piece_boards[c][k] & SquareBit(sq))) {
-      Print(0x80, "ERROR!  bitboards/board[%d] don't agree!\n", sq);
+      Print(kDisplayGeneral, "ERROR!  bitboards/board[%d] don't agree!\n", sq);
       fail();
       break;
     }
@@ -358,7 +360,7 @@ void ValidatePosition(SearchBlock* block, int ply, Move move, const char* label)
   Bitboard occupied = p.piece_boards[kWhite][0] | p.piece_boards[kBlack][0];
   for (int sq = 0; sq < 64; ++sq)
     if (!(occupied & SquareBit(sq)) && p.board[sq] != 0) {
-      Print(0x80, "ERROR!  board[%d]=%d, should be 0\n", sq, p.board[sq]);
+      Print(kDisplayGeneral, "ERROR!  board[%d]=%d, should be 0\n", sq, p.board[sq]);
       fail();
     }
 
@@ -378,22 +380,22 @@ void ValidatePosition(SearchBlock* block, int ply, Move move, const char* label)
     if (!(state.castle[c] & 2)) hash_key ^= CastleRandom[1][c];
   }
   if (hash_key != p.hash_key) {
-    Print(0x80, "ERROR!  hash_key is bad.\n");
+    Print(kDisplayGeneral, "ERROR!  hash_key is bad.\n");
     fail();
   }
   if (pawn_hash_key != p.pawn_hash_key) {
-    Print(0x80, "ERROR!  pawn_hash_key is bad.\n");
+    Print(kDisplayGeneral, "ERROR!  pawn_hash_key is bad.\n");
     fail();
   }
 
   if (!error) return;
-  Print(4095, "processor id: cpu-%d\n", block->thread_id);
-  Print(4095, "current move:\n");
+  Print(kDisplayAlways, "processor id: cpu-%d\n", block->thread_id);
+  Print(kDisplayAlways, "current move:\n");
   PrintMove("move=", move);
   DisplayBoard(stdout, block->pos);
-  Print(4095, "called from %s, ply=%d\n", label, ply);
-  Print(4095, "node=%" PRIu64 "\n", block->nodes_searched);
-  Print(4095, "active path:\n");
+  Print(kDisplayAlways, "called from %s, ply=%d\n", label, ply);
+  Print(kDisplayAlways, "node=%" PRIu64 "\n", block->nodes_searched);
+  Print(kDisplayAlways, "active path:\n");
   ExitProgram(1);
 }
 

@@ -65,7 +65,4 @@ void BuildKingSafetyTable();
 // The opposite-coloured bishops scaling of a blended score.
 int OppositeBishopScale(const Position& p, int score);
 
-// The "score" command: the evaluation of the game position, term by term.
-int CommandScore(SearchBlock* block);
-
 }  // namespace tolvak

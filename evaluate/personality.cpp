@@ -1,13 +1,13 @@
 #include "evaluate/personality.h"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
+#include "board/command_number.h"
 #include "board/game_state.h"
 #include "board/output.h"
 #include "evaluate/evaluate.h"
-#include "main/input.h"
-#include "main/interpreter.h"
 #include "search/search_state.h"
 
 namespace tolvak {
@@ -193,7 +193,7 @@ constexpr int kMaxTermMagnitude = 99999;
 bool ValueRefused(int n, const int* values, int count) {
   for (int i = 0; i < count; ++i)
     if (values[i] > kMaxTermMagnitude || values[i] < -kMaxTermMagnitude) {
-      Print(4095, "ERROR.  value %d is out of range for evaluation term %d\n", values[i], n);
+      Print(kDisplayAlways, "ERROR.  value %d is out of range for evaluation term %d\n", values[i], n);
       return true;
     }
   int v = values[0];
@@ -212,7 +212,7 @@ bool ValueRefused(int n, const int* values, int count) {
     default:
       break;
   }
-  if (refused) Print(4095, "ERROR.  value %d is out of range for evaluation term %d\n", v, n);
+  if (refused) Print(kDisplayAlways, "ERROR.  value %d is out of range for evaluation term %d\n", v, n);
   return refused;
 }
 
@@ -230,77 +230,9 @@ void RecomputeRootMaterial() {
   root->pos.material = material;
 }
 
-// Personality files loading personality files: stop well before the stack is in danger.
-constexpr int kMaxLoadNesting = 8;
-int load_nesting = 0;
-
-// Whether the interpreter would run the line as "exit": the same split and the same keyword rows, so
-// that no spelling it accepts ("ex", "exit/", ...) slips past the loader.
-bool IsExitLine(const char* line) {
-  static char words[kMaxArgs][kArgSize];
-  int slashes = 0;
-  for (const char* p = line; *p; ++p) slashes += *p == '/';
-  if (TokenizeLine(line, words, slashes >= 7 ? " \t;=" : " \t;=/") == 0) return false;
-  const KeywordRow* row = FindKeywordRow(words[0], words[1]);
-  return row && row->handler == CommandExit;
-}
-
-bool IsShellEscape(const char* line) {
-  while (*line == ' ' || *line == '\t') ++line;
-  return *line == '!';
-}
-
-// Adds ".tpf" unless the name already holds it.
-void PersonalityFileName(const char* name, char* out, std::size_t size) {
-  std::snprintf(out, size, "%s%s", name, std::strstr(name, ".tpf") ? "" : ".tpf");
-}
-
-void PersonalityLoad(SearchBlock* block, const char* typed) {
-  char name[256];
-  PersonalityFileName(typed, name, sizeof name);
-  Print(0x80, "Loading personality file %s\n", name);
-  if (load_nesting >= kMaxLoadNesting) {
-    Print(4095, "ERROR.  personality files nested too deeply, %s not loaded\n", name);
-    return;
-  }
-  std::FILE* file = std::fopen(name, "r");
-  if (!file) return;
-  ++load_nesting;
-  char line[4096];
-  while (std::fgets(line, sizeof line, file)) {
-    if (char* p = std::strchr(line, '\n')) *p = 0;
-    if (char* p = std::strstr(line, "->")) *p = 0;
-    if (char* p = std::strchr(line, '\r')) *p = ' ';
-    // The saver ends every file with "exit"; running it would close the caller's input file.
-    if (IsExitLine(line)) break;
-    if (IsShellEscape(line)) {
-      Print(4095, "ERROR.  shell escape refused in personality file %s\n", name);
-      continue;
-    }
-    std::snprintf(CommandLine, sizeof CommandLine, "%s", line);
-    ExecuteOption(block);
-  }
-  --load_nesting;
-  std::fclose(file);
-}
-
-void PersonalitySave(const char* typed) {
-  char name[256];
-  PersonalityFileName(typed, name, sizeof name);
-  std::FILE* file = std::fopen(name, "w");
-  if (!file) {
-    std::printf("ERROR.  Unable to open %s for writing\n", typed);
-    return;
-  }
-  std::printf("saving to file \"%s\"\n", name);
-  PersonalityWrite(file);
-  std::fclose(file);
-}
-
 }  // namespace
 
 PersonalityTerm (&PersonalityTerms)[kPersonalityRows] = table.rows;
-
 
 void PersonalityList(std::FILE* out) {
   std::fputs("\n", out);
@@ -360,7 +292,7 @@ void PersonalityWrite(std::FILE* out) {
 
 int PersonalitySet(int n, const char* const* words, int word_count) {
   if (n < 0 || n >= kPersonalityRows || !PersonalityTerms[n].name[0] || !PersonalityTerms[n].value) {
-    Print(4095, "ERROR.  evaluation term %d is not defined\n", n);
+    Print(kDisplayAlways, "ERROR.  evaluation term %d is not defined\n", n);
     return 0;
   }
   PersonalityTerm& t = PersonalityTerms[n];
@@ -371,50 +303,23 @@ int PersonalitySet(int n, const char* const* words, int word_count) {
       std::printf("this eval term requires exactly 1 value.\n");
       return 0;
     }
-    values[0] = word_count > 0 ? std::atoi(words[0]) : 0;
     count = 1;
-  } else {
-    if (word_count != count) {
-      std::printf("this eval term (%s [%d]) requires exactly %d values, found %d.\n", t.name, n, count,
-                  word_count);
+  } else if (word_count != count) {
+    std::printf("this eval term (%s [%d]) requires exactly %d values, found %d.\n", t.name, n, count,
+                word_count);
+    return 0;
+  }
+  for (int i = 0; i < count; ++i) {
+    const char* word = i < word_count ? words[i] : "";
+    if (!ParseCommandInt(word, -kMaxTermMagnitude, kMaxTermMagnitude, &values[i])) {
+      Print(kDisplayAlways, "ERROR.  value %s is out of range for evaluation term %d\n", word, n);
       return 0;
     }
-    for (int i = 0; i < count; ++i) values[i] = std::atoi(words[i]);
   }
   if (ValueRefused(n, values, count)) return 0;
   for (int i = 0; i < count; ++i) t.value[i] = values[i];
   if (n >= 11 && n <= 15) RecomputeRootMaterial();
   BuildKingSafetyTable();
-  return 1;
-}
-
-int CommandPersonality(SearchBlock* block) {
-  int words = CommandArgCount;
-  if (words == 2 && std::strcmp(CommandArgs[1], "list") == 0) {
-    PersonalityList(stdout);
-    std::fflush(stdout);
-    return 1;
-  }
-  // File names keep their '/': split such lines again without it.
-  if (std::strcmp(CommandArgs[1], "load") == 0 || std::strcmp(CommandArgs[1], "save") == 0)
-    words = CommandArgCount = TokenizeLine(CommandLine, CommandArgs, " \t;=");
-  if (std::strcmp(CommandArgs[1], "load") == 0) {
-    char name[kArgSize];
-    std::snprintf(name, sizeof name, "%s", CommandArgs[2]);
-    PersonalityLoad(block, name);
-    return 1;
-  }
-  if (words == 3 && std::strcmp(CommandArgs[1], "save") == 0) {
-    PersonalitySave(CommandArgs[2]);
-    std::fflush(stdout);
-    return 1;
-  }
-  const char* values[kPersonalityValueWords];
-  int given = words - 2 < 0 ? 0 : words - 2;
-  if (given > kPersonalityValueWords) given = kPersonalityValueWords;
-  for (int i = 0; i < given; ++i) values[i] = CommandArgs[2 + i];
-  PersonalitySet(std::atoi(CommandArgs[1]), values, words - 2 < 0 ? 0 : words - 2);
-  std::fflush(stdout);
   return 1;
 }
 

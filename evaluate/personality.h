@@ -222,7 +222,4 @@ void PersonalityWrite(std::FILE* out);
 // messages; returns 1 when the term changed.
 int PersonalitySet(int n, const char* const* words, int word_count);
 
-// The "personality" command.
-int CommandPersonality(SearchBlock* block);
-
 }  // namespace tolvak

@@ -26,7 +26,7 @@ void RunCommandLoop() {
     if (ExecuteOption(SearchBlocks[0]) == kNoCommand) {
       // Until the game loop exists no move is played: every line that is no command is refused.
       TokenizeLine(CommandLine, CommandArgs, " \t;");
-      Print(4095, "Illegal move: %s\n", CommandArgs[0]);
+      Print(kDisplayAlways, "Illegal move: %s\n", CommandArgs[0]);
     }
   }
 }

@@ -69,8 +69,8 @@ void EvalSymmetryTest(const char* filename) {
     std::printf("FEN = %s\n", line);
     DisplayBoard(stdout, root->pos);
     std::fflush(stdout);
-    if (has_id) Print(4095, "id=%s  ", id);
-    Print(4095, "wtm=%d  score=%d  %d (flop)  %d (flip)  %d (flop)\n", WhiteToMove, s[0], s[1], s[2], s[3]);
+    if (has_id) Print(kDisplayAlways, "id=%s  ", id);
+    Print(kDisplayAlways, "wtm=%d  score=%d  %d (flop)  %d (flip)  %d (flop)\n", WhiteToMove, s[0], s[1], s[2], s[3]);
   }
   std::fclose(file);
   // Standard input is the command source again: an input file that ran the test ends here.

@@ -18,6 +18,16 @@ constexpr std::size_t kPendingLimit = kPendingInputSize - 1;
 
 int InputDescriptor() { return InputIsStandard() ? 0 : fileno(InputStream); }
 
+// A line that filled the buffer was cut and taken: the rest of it, up to its newline, is dropped as it
+// arrives, so that its tail never runs as a command of its own.
+bool dropping_line_tail = false;
+// While a file is current: the bytes at the front of the buffer that standard input wrote before the
+// file became current (typed-ahead lines, never dropped). Everything after them came from the file.
+std::size_t standard_input_bytes = 0;
+
+// The source changes: a cut line's tail belongs to the source that is left.
+void SourceChanged() { dropping_line_tail = false; }
+
 // A whole line is waiting: one with its newline, or an over-long one that fills the buffer (it is cut
 // there and taken as a line, so a full buffer never turns into a zero-byte read).
 bool HoldsLine() { return std::strchr(PendingInput, '\n') || std::strlen(PendingInput) >= kPendingLimit; }
@@ -30,6 +40,8 @@ void TakeLine(char* out) {
   if (char* cr = std::strchr(PendingInput, '\r')) *cr = ' ';
   std::memcpy(out, PendingInput, length + 1);
   std::memmove(PendingInput, PendingInput + rest, std::strlen(PendingInput + rest) + 1);
+  if (!newline) dropping_line_tail = true;
+  standard_input_bytes = standard_input_bytes > rest ? standard_input_bytes - rest : 0;
 }
 
 int StandardInputIsTerminal() {
@@ -49,13 +61,14 @@ int ReadInputBlock() {
   if (room > kReadBlockSize) room = kReadBlockSize;
   long n = ReadDescriptor(InputDescriptor(), PendingInput + used, room);
   if (n < 0) {
-    Print(4095, "ERROR!  input I/O stream is unreadable, exiting.\n");
+    Print(kDisplayAlways, "ERROR!  input I/O stream is unreadable, exiting.\n");
     ExitProgram(1);
   }
   if (n == 0) {
     if (!InputIsStandard()) {
       std::fclose(InputStream);
       InputStream = nullptr;
+      SourceChanged();
       // The file's incomplete last line is never run; it must not be glued to the next source's first line.
       char* last_newline = std::strrchr(PendingInput, '\n');
       if (last_newline)
@@ -71,6 +84,15 @@ int ReadInputBlock() {
   for (long i = 0; i < n; ++i)
     if (in[i] != 0) *out++ = in[i];
   *out = 0;
+  if (dropping_line_tail) {
+    char* newline = std::strchr(in, '\n');
+    if (newline) {
+      std::memmove(in, newline + 1, std::strlen(newline + 1) + 1);
+      dropping_line_tail = false;
+    } else {
+      *in = 0;
+    }
+  }
   return 1;
 }
 
@@ -99,7 +121,11 @@ int InputPending() {
   return DescriptorHasInput(0);
 }
 
-void ClearPendingInput() { PendingInput[0] = 0; }
+void ClearPendingInput() {
+  PendingInput[0] = 0;
+  standard_input_bytes = 0;
+  dropping_line_tail = false;
+}
 
 int CommandInput(SearchBlock*) {
   if (Thinking || Pondering) return kRefused;
@@ -109,8 +135,12 @@ int CommandInput(SearchBlock*) {
     std::fflush(stdout);
     return kDone;
   }
-  // The stream that was current is neither closed nor remembered: there is no stack of input files.
-  InputStream = std::fopen(CommandArgs[1], "r");
+  // The stream that was current is neither closed nor remembered: there is no stack of input files. The
+  // lines already read from a file that is left are never run; typed-ahead lines of standard input are.
+  if (!InputIsStandard() && standard_input_bytes < std::strlen(PendingInput)) PendingInput[standard_input_bytes] = 0;
+  standard_input_bytes = std::strlen(PendingInput);
+  SourceChanged();
+  InputStream = OpenCommandSource(CommandArgs[1]);
   if (!InputStream) {
     std::printf("file does not exist.\n");
     std::fflush(stdout);
@@ -123,7 +153,7 @@ int CommandExit(SearchBlock*) {
   if (!InputIsStandard()) std::fclose(InputStream);
   InputStream = nullptr;
   ClearPendingInput();
-  Print(128, "\n");
+  Print(kDisplayGeneral, "\n");
   return kDone;
 }
 

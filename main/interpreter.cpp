@@ -6,16 +6,15 @@
 #include "board/game_state.h"
 #include "epd/glue.h"
 #include "platform/process.h"
-// Headers that declare the row handlers, one per room.
-#include "evaluate/evaluate.h"
-#include "evaluate/personality.h"
+// Headers that declare the row handlers, one per topic.
+#include "main/evaluation_commands.h"
 #include "main/evtest.h"
+#include "main/hash_commands.h"
 #include "main/input.h"
 #include "main/perft.h"
 #include "main/position_commands.h"
 #include "main/startup.h"
 #include "main/tablebase_commands.h"
-#include "search/transref.h"
 
 namespace tolvak {
 

@@ -9,6 +9,7 @@
 
 #include "board/attacks.h"
 #include "board/board.h"
+#include "board/command_number.h"
 #include "board/game_state.h"
 #include "board/make_move.h"
 #include "board/output.h"
@@ -78,9 +79,9 @@ int CommandPerft(SearchBlock* block) {
     std::fflush(stdout);
     return kDone;
   }
-  int depth = std::atoi(CommandArgs[1]);
+  int depth = 0;
   // Deeper than the per-ply arrays of the block would run past them.
-  if (depth < 1 || depth > kMaxPerftDepth) {
+  if (!ParseCommandInt(CommandArgs[1], 1, kMaxPerftDepth, &depth)) {
     Print(kDisplayGeneral, "usage:  perft <maxply>\n");
     return kDone;
   }

@@ -8,6 +8,7 @@
 #include "board/board.h"
 #include "board/game_state.h"
 #include "board/output.h"
+#include "platform/memory.h"
 #include "board/setup.h"
 #include "board/tables.h"
 #include "egtb/enumerations.h"
@@ -16,6 +17,7 @@
 #include "main/command_loop.h"
 #include "main/input.h"
 #include "main/interpreter.h"
+#include "platform/input.h"
 #include "platform/process.h"
 #include "search/transref.h"
 
@@ -48,7 +50,8 @@ void RunArgument(const char* argument) {
 void RunStartupFile(bool path_lines) {
   char name[kPathSize + 16];
   std::snprintf(name, sizeof name, "%s/tolvak.rc", RcPath);
-  std::FILE* file = std::fopen(name, "r");
+  // A directory or device in its place is no start-up file: its reads would fail or never end.
+  std::FILE* file = OpenCommandSource(name);
   if (!file) return;
   InputStream = file;
   while (ReadInputLine(1, CommandLine) > 0) {
@@ -85,7 +88,7 @@ int ProgramMain(int argc, char** argv) {
   CopyEnvironment("TOLVAK_TB_PATH", TablebasePath);
   CopyEnvironment("TOLVAK_RC_PATH", RcPath);
   if (std::getenv("TOLVAK_XBOARD") || (argc > 1 && std::strcmp(argv[1], "xboard") == 0)) {
-    Print(4095, "feature done=0\n");
+    Print(kDisplayAlways, "feature done=0\n");
     FeatureDoneSent = 0;
   }
 
@@ -124,14 +127,14 @@ int ProgramMain(int argc, char** argv) {
   int cpus = 0;  // the parallel search's thread count once it exists
   if (cpus < 1) cpus = 1;
   if (cpus >= 2)
-    Print(128, "\nTolvak v%s (%d cpus)\n\n", Version, cpus);
+    Print(kDisplayGeneral, "\nTolvak v%s (%d cpus)\n\n", Version, cpus);
   else
-    Print(128, "\nTolvak v%s (%d cpu)\n\n", Version, cpus);
+    Print(kDisplayGeneral, "\nTolvak v%s (%d cpu)\n\n", Version, cpus);
   // Per-game defaults are captured here (new game with save) once the game commands exist.
 
   if (std::FILE* personality = std::fopen("tolvak.tpf", "r")) {
     std::fclose(personality);
-    Print(4095, "using default personality file \"tolvak.tpf\"\n");
+    Print(kDisplayAlways, "using default personality file \"tolvak.tpf\"\n");
     RunCommandLine("personality load tolvak.tpf");
   }
   RunCommandLoop();
@@ -140,11 +143,9 @@ int ProgramMain(int argc, char** argv) {
 void StartupInitialize() {
   SearchBlock* root = SearchBlocks[0];
   for (std::size_t i = 1; i < std::size(SearchBlocks); ++i) SearchBlocks[i] = nullptr;
-  InitializeMasks();
+  // The masks and attack tables are constants; the slider tables carry mobility weights.
   InitializeMagicTables();
   // The parallel-search locks are reset here once the parallel search exists.
-  InitializeAttackTables();
-  InitializePawnMasks();
   // The tablebase index tables are built once here; the tablebase start-up finds them built.
   TbInitEnumerations();
   SetInitialPosition(root);
@@ -177,7 +178,7 @@ int NextLogFileNumber() {
 
 int CommandPath(SearchBlock*) {
   if ((MatchKeyword("logpath", CommandArgs[0]) || MatchKeyword("bookpath", CommandArgs[0])) && LogFile)
-    Print(4095, "ERROR -- this must be used on command line only\n");
+    Print(kDisplayAlways, "ERROR -- this must be used on command line only\n");
   // Again with the path delimiters only: ';' separates a list and '/' is part of a path.
   CommandArgCount = TokenizeLine(CommandLine, CommandArgs, " \t=");
   if (CommandArgCount < 2) {
@@ -197,7 +198,7 @@ int CommandPath(SearchBlock*) {
   if (std::strchr(path, '(')) {
     char* close = std::strchr(path, ')');
     if (!close) {
-      Print(4095, "ERROR multiple paths must be enclosed in ( and )\n");
+      Print(kDisplayAlways, "ERROR multiple paths must be enclosed in ( and )\n");
       return kDone;
     }
     *close = 0;

@@ -5,7 +5,7 @@
 
 namespace tolvak {
 
-// Milliseconds of a monotonic clock; wraps modulo 2^32 (differences of two readings stay right).
-std::uint32_t TickMilliseconds();
+// Milliseconds of a monotonic clock, in 64 bits: a 32-bit count wraps every 49.7 days of uptime.
+std::uint64_t TickMilliseconds();
 
 }  // namespace tolvak

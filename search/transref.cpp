@@ -6,17 +6,15 @@
 #include <cstring>
 #include <new>
 
+#include "board/command_number.h"
 #include "board/game_state.h"
 #include "board/output.h"
-#include "main/interpreter.h"
 #include "platform/memory.h"
 
 namespace tolvak {
 
 namespace {
 
-constexpr std::int64_t kMinTransRefBytes = 65536;
-constexpr std::int64_t kMinPawnHashBytes = 16384;
 // Buckets are chosen by the low 32 bits of the key, so more than 2^32 buckets cannot be used.
 constexpr std::int64_t kMaxTableBytes = std::int64_t{1} << 38;
 
@@ -24,12 +22,10 @@ constexpr std::int64_t kMaxTableBytes = std::int64_t{1} << 38;
 alignas(64) TransRefEntry fallback_trans_ref[kMinTransRefBytes / sizeof(TransRefEntry)];
 alignas(64) PawnHashSlot fallback_pawn_hash[kMinPawnHashBytes / sizeof(PawnHashSlot)];
 
-void* Allocate(std::size_t alignment, std::size_t bytes) {
-  return HashTableAllocator ? HashTableAllocator(alignment, bytes) : AllocateZeroedAligned(alignment, bytes);
-}
-
-void Release(void* table) {
-  if (table && table != fallback_trans_ref && table != fallback_pawn_hash) FreeAligned(table);
+// The block a table's pointer holds as AlignedRemalloc knows it: a fallback table was never recorded
+// (the start-up allocation that failed recorded a null).
+void* RecordedBlock(void* table) {
+  return table == fallback_trans_ref || table == fallback_pawn_hash ? nullptr : table;
 }
 
 std::int64_t PowerOfTwoFloor(std::int64_t v) {
@@ -42,8 +38,6 @@ std::int64_t PowerOfTwoFloor(std::int64_t v) {
 void ClearPawnHashTable() {
   if (PawnHashTable) std::memset(static_cast<void*>(PawnHashTable), 0, PawnHashEntries * sizeof(PawnHashSlot));
 }
-
-bool Busy() { return Thinking || Pondering; }
 
 // Typed sizes can be any number: hold the product at the 64-bit limits instead of overflowing.
 std::int64_t SaturatingMultiply(std::int64_t value, std::int64_t factor) {
@@ -90,37 +84,42 @@ void TrojanCheckAndHashClear(SearchBlock* block) {
   }
   TrojanCheck = found ? 1 : 0;
   if (TrojanCheck != TrojanPrevious) {
-    if (TrojanCheck) Print(128, "              trojan check enabled\n");
-    Print(128, "              clearing hash tables\n");
+    if (TrojanCheck) Print(kDisplayGeneral, "              trojan check enabled\n");
+    Print(kDisplayGeneral, "              clearing hash tables\n");
     ClearHashScores();
   }
   if (block->position_state[0].rule_50_moves > 80 && TimeLimit > 100) {
     ClearHashScores();
-    Print(128, "              clearing hash tables (50 moves fix)\n");
+    Print(kDisplayGeneral, "              clearing hash tables (50 moves fix)\n");
   }
   TrojanPrevious = TrojanCheck;
 }
 
 void AllocateHashTables() {
-  TransRefTable = static_cast<TransRefEntry*>(Allocate(64, TransRefEntries * sizeof(TransRefEntry)));
+  // New blocks come zeroed; only a fallback table, which may hold an earlier run's entries, is cleared.
+  AlignedMalloc(&TransRefTable, 64, TransRefEntries * sizeof(TransRefEntry));
   if (!TransRefTable) {
-    Print(128, "AlignedMalloc() failed, not enough memory (primary trans/ref table).\n");
+    Print(kDisplayGeneral, "AlignedMalloc() failed, not enough memory (primary trans/ref table).\n");
     TransRefTable = fallback_trans_ref;
     TransRefEntries = sizeof fallback_trans_ref / sizeof(TransRefEntry);
+    std::memset(static_cast<void*>(fallback_trans_ref), 0, sizeof fallback_trans_ref);
   }
   TransRefMask = TransRefEntries / 4 - 1;
-  PawnHashTable = static_cast<PawnHashSlot*>(Allocate(32, PawnHashEntries * sizeof(PawnHashSlot)));
+  AlignedMalloc(&PawnHashTable, 32, PawnHashEntries * sizeof(PawnHashSlot));
   if (!PawnHashTable) {
-    Print(128, "AlignedMalloc() failed, not enough memory (pawn hash table).\n");
+    Print(kDisplayGeneral, "AlignedMalloc() failed, not enough memory (pawn hash table).\n");
     PawnHashTable = fallback_pawn_hash;
     PawnHashEntries = sizeof fallback_pawn_hash / sizeof(PawnHashSlot);
+    std::memset(static_cast<void*>(fallback_pawn_hash), 0, sizeof fallback_pawn_hash);
   }
   PawnHashMask = PawnHashEntries - 1;
-  ClearHashTables();
+  TransRefAge = 0;
 }
 
 std::int64_t ParseMemorySize(const char* text) {
-  std::int64_t size = std::strtoll(text, nullptr, 10);
+  std::int64_t size;
+  // A number beyond 64 bits is no size: below every minimum.
+  if (!ParseCommandNumber(text, INT64_MIN, INT64_MAX, &size)) return -1;
   if (std::strpbrk(text, "Kk")) size = SaturatingMultiply(size, 1024);
   if (std::strpbrk(text, "Mm")) size = SaturatingMultiply(size, 1048576);
   return size;
@@ -147,86 +146,34 @@ void SplitMemorySize(std::int64_t megabytes, std::int64_t* hash_bytes, std::int6
 
 int ResizeTransRefTable(std::int64_t bytes) {
   bytes = PowerOfTwoFloor(bytes < kMaxTableBytes ? bytes : kMaxTableBytes);
-  // The old table goes only once the new one exists: a failure keeps the search a table to use.
-  auto* table = static_cast<TransRefEntry*>(Allocate(64, static_cast<std::size_t>(bytes)));
-  int ok = table != nullptr;
+  void* block = RecordedBlock(TransRefTable);
+  int ok = AlignedRemalloc(&block, 64, static_cast<std::size_t>(bytes));
   if (ok) {
-    Release(TransRefTable);
-    TransRefTable = table;
+    TransRefTable = static_cast<TransRefEntry*>(block);
     TransRefEntries = static_cast<std::uint64_t>(bytes) / sizeof(TransRefEntry);
   }
   TransRefMask = TransRefEntries / 4 - 1;
-  ClearHashTables();
+  // A new table comes zeroed: writing it again would only cost time (seconds for gigabytes).
+  if (ok) {
+    ClearPawnHashTable();
+    TransRefAge = 0;
+  } else {
+    ClearHashTables();
+  }
   return ok;
 }
 
 int ResizePawnHashTable(std::int64_t bytes) {
   bytes = PowerOfTwoFloor(bytes < kMaxTableBytes ? bytes : kMaxTableBytes);
-  auto* table = static_cast<PawnHashSlot*>(Allocate(32, static_cast<std::size_t>(bytes)));
-  int ok = table != nullptr;
+  void* block = RecordedBlock(PawnHashTable);
+  int ok = AlignedRemalloc(&block, 32, static_cast<std::size_t>(bytes));
   if (ok) {
-    Release(PawnHashTable);
-    PawnHashTable = table;
+    PawnHashTable = static_cast<PawnHashSlot*>(block);
     PawnHashEntries = static_cast<std::uint64_t>(bytes) / sizeof(PawnHashSlot);
   }
   PawnHashMask = PawnHashEntries - 1;
-  ClearPawnHashTable();
+  if (!ok) ClearPawnHashTable();
   return ok;
-}
-
-namespace {
-// "hash" and "hashp": an optional new size, then the size in use.
-int ResizeCommand(std::int64_t min_bytes, const char* too_small, int (*resize)(std::int64_t),
-                  const char* label, std::int64_t (*bytes_in_use)()) {
-  if (Busy()) return 2;
-  if (CommandArgCount > 1) {
-    XboardMemoryAllowed = 0;
-    Print(4095, "Warning--  xboard 'memory' option disabled\n");
-    std::int64_t size = ParseMemorySize(CommandArgs[1]);
-    if (size < min_bytes) {
-      std::printf("%s", too_small);
-      std::fflush(stdout);
-      return 1;
-    }
-    if (!resize(size)) {
-      std::printf("AlignedRemalloc() failed, not enough memory.\n");
-      std::fflush(stdout);
-    }
-  }
-  Print(128, "%s memory = %s bytes.\n", label, FormatMemorySize(bytes_in_use()));
-  return 1;
-}
-}  // namespace
-
-int CommandHash(SearchBlock*) {
-  return ResizeCommand(kMinTransRefBytes, "ERROR.  Minimum hash table size is 64K bytes.\n", ResizeTransRefTable,
-                       "hash table", [] { return static_cast<std::int64_t>(TransRefEntries * sizeof(TransRefEntry)); });
-}
-
-int CommandHashp(SearchBlock*) {
-  return ResizeCommand(kMinPawnHashBytes, "ERROR.  Minimum pawn hash table size is 16K bytes.\n", ResizePawnHashTable,
-                       "pawn hash table",
-                       [] { return static_cast<std::int64_t>(PawnHashEntries * sizeof(PawnHashSlot)); });
-}
-
-int CommandMemory(SearchBlock* block) {
-  if (CommandArgCount < 2) {
-    std::printf("usage:  memory <size>\n");
-    std::fflush(stdout);
-    return 1;
-  }
-  // Both nested commands would be refused: say so, so that the line runs again after the search.
-  if (Busy()) return 2;
-  std::int64_t h, p;
-  SplitMemorySize(std::strtoll(CommandArgs[1], nullptr, 10), &h, &p);
-  std::snprintf(CommandLine, sizeof CommandLine, "hash %lld\n", static_cast<long long>(h));
-  int result = ExecuteOption(block);
-  if (p) {
-    std::snprintf(CommandLine, sizeof CommandLine, "hashp %lld\n", static_cast<long long>(p));
-    int r = ExecuteOption(block);
-    if (r == 2) result = 2;
-  }
-  return result == 2 ? 2 : 1;
 }
 
 }  // namespace tolvak

@@ -1,4 +1,5 @@
-// The transposition (trans/ref) table and the commands that size it and the pawn hash table. Every search
+// The transposition (trans/ref) table, and the sizing of both hash tables (main/hash_commands.cpp holds
+// the commands). Every search
 // thread probes and stores without a lock: an entry is two 64-bit words, read and written as relaxed
 // atomics, and the check word is the data XOR the key, so an entry torn by two writers matches nothing.
 #pragma once
@@ -164,15 +165,14 @@ const char* FormatMemorySize(std::int64_t bytes);
 // The sizes "memory <megabytes>" gives the two tables; pawn_bytes 0 when the rest is too small.
 void SplitMemorySize(std::int64_t megabytes, std::int64_t* hash_bytes, std::int64_t* pawn_bytes);
 
-// Replaces a table by one of `bytes` (rounded down to a power of two); 0 when the allocation failed
-// and the old table was kept. The size must be at least the table's minimum.
+// The smallest tables "hash" and "hashp" accept.
+inline constexpr std::int64_t kMinTransRefBytes = 65536;
+inline constexpr std::int64_t kMinPawnHashBytes = 16384;
+
+// Replaces a table by a cleared one of `bytes` (rounded down to a power of two), through AlignedRemalloc;
+// 0 when the allocation failed and the old table was kept (and cleared). The size must be at least the
+// table's minimum.
 int ResizeTransRefTable(std::int64_t bytes);
 int ResizePawnHashTable(std::int64_t bytes);
-// Allocation used for both tables; tests may replace it to simulate a failure.
-inline void* (*HashTableAllocator)(std::size_t alignment, std::size_t bytes) = nullptr;
-
-int CommandHash(SearchBlock* block);
-int CommandHashp(SearchBlock* block);
-int CommandMemory(SearchBlock* block);
 
 }  // namespace tolvak

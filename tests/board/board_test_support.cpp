@@ -1,11 +1,13 @@
 #include "board_test_support.h"
 #include "board_positions.h"
-#include <fstream>
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
@@ -100,6 +102,9 @@ std::vector<std::string> PerftFens() {
   std::vector<std::string> fens;
   for (const char* file : {"perft/perftsuite.epd", "perft/perft.epd"}) {
     std::ifstream in(SharedDataPath(file));
+    // Without the data the tests over these positions would check nothing and pass.
+    if (!in) ADD_FAILURE() << "shared test data missing: " << SharedDataPath(file)
+                           << " (set TOLVAK_SHARED_DATA to the shared data directory)";
     std::string line;
     while (std::getline(in, line)) {
       auto semicolon = line.find(';');
@@ -109,6 +114,10 @@ std::vector<std::string> PerftFens() {
   return fens;
 }
 
-std::string SharedDataPath(const std::string& relative) { return std::string(TOLVAK_SHARED_DATA) + "/" + relative; }
+std::string SharedDataPath(const std::string& relative) {
+  // The environment variable, when set, names another copy (or, to see the tests fail, none).
+  const char* directory = std::getenv("TOLVAK_SHARED_DATA");
+  return std::string(directory && *directory ? directory : TOLVAK_SHARED_DATA) + "/" + relative;
+}
 
 }  // namespace tolvak::testing

@@ -32,7 +32,8 @@ std::vector<std::string> MoveTexts(const Move* begin, const Move* end);
 // Legal moves (captures and non-captures made at `ply`, king not left attacked), as sorted coordinate text.
 std::vector<std::string> LegalMoveTexts(SearchBlock* block, int ply, int wtm);
 
-// Path of a file under the shared test data.
+// Path of a file under the shared test data ($TOLVAK_SHARED_DATA when set, else the directory the build
+// found).
 std::string SharedDataPath(const std::string& relative);
 
 }  // namespace tolvak::testing

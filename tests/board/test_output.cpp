@@ -7,6 +7,7 @@
 
 #include "board/game_state.h"
 #include "board/output.h"
+#include "platform/clock.h"
 
 namespace tolvak {
 namespace {
@@ -113,6 +114,24 @@ TEST_F(PrintTest, LogCopyHasTheSameArgumentsAsTheScreen) {
   EXPECT_EQ(ReadAll(log_), expected);
 }
 
+// Mended: the centiseconds came from a 32-bit millisecond count, so the clock fell back to 0 after
+// 49.7 days of uptime and every elapsed time across that moment was wrong.
+TEST(Clock, CentisecondsKeepCountingPastTwoToTheThirtyTwoMilliseconds) {
+  const std::uint64_t wrap = std::uint64_t{1} << 32;
+  EXPECT_EQ(CentisecondsOf(12345), 1234u);
+  EXPECT_EQ(CentisecondsOf(wrap - 10), 429496728u);
+  EXPECT_EQ(CentisecondsOf(wrap), 429496729u);
+  EXPECT_EQ(CentisecondsOf(wrap + 10), 429496730u);
+  // 20 ms across the 32-bit edge is 2 centiseconds of elapsed time.
+  EXPECT_EQ(CentisecondsOf(wrap + 10) - CentisecondsOf(wrap - 10), 2u);
+  // The reading wraps only at 2^32 centiseconds, and differences stay right across it.
+  const std::uint64_t far = std::uint64_t{10} << 32;
+  EXPECT_EQ(CentisecondsOf(far + 50) - CentisecondsOf(far - 50), 10u);
+  const std::uint32_t before = ReadClock();
+  const std::uint32_t after = CentisecondsOf(TickMilliseconds());
+  EXPECT_LE(after - before, 1u);
+}
+
 TEST(DisplayBoard, InitialPositionDiagram) {
   Position p{};
   const int back[8] = {4, 2, 3, 5, 6, 3, 2, 4};
@@ -152,30 +171,6 @@ TEST(DebugPrinters, MoveFieldsAndBitboardPair) {
   for (int i = 0; i < 6; ++i) expected += "- - - - - - - -     - - - - - - - - \n";
   expected += "X - - - - - - -     - - - - - - - X \n";
   EXPECT_EQ(out, expected);
-}
-
-TEST(AlignedBlocks, AlignedRecordedAndReplaced) {
-  int before = AlignedBlockCount;
-  unsigned char* p = nullptr;
-  AlignedMalloc(&p, 2048, 5000);
-  ASSERT_NE(p, nullptr);
-  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % 2048, 0u);
-  EXPECT_EQ(AlignedBlockCount, before + 1);
-  EXPECT_EQ(AlignedBlocks[before].aligned, p);
-  p[4999] = 1;
-  AlignedRemalloc(&p, 64, 100000);
-  ASSERT_NE(p, nullptr);
-  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % 64, 0u);
-  EXPECT_EQ(AlignedBlockCount, before + 1);
-  EXPECT_EQ(AlignedBlocks[before].aligned, p);
-  p[99999] = 1;
-}
-
-TEST(AlignedBlocksDeathTest, UnknownPointerEndsTheProgram) {
-  int x = 0;
-  int* p = &x;
-  EXPECT_EXIT(AlignedRemalloc(&p, 64, 100), testing::ExitedWithCode(1),
-              "");
 }
 
 }  // namespace

@@ -54,6 +54,8 @@ std::vector<std::pair<int, std::uint64_t>> DepthCounts(const std::string& rest) 
 std::vector<PerftCase> LoadSuite(const std::string& file, const std::string& tag) {
   std::vector<PerftCase> cases;
   std::ifstream in(testing::SharedDataPath("perft/" + file));
+  // A missing file becomes one case that fails and names it, rather than no case at all.
+  if (!in) return {{tag + "_data_missing", "", 0, 0}};
   std::string line;
   int number = 0;
   while (std::getline(in, line)) {
@@ -149,6 +151,8 @@ class PerftSuite : public ::testing::TestWithParam<PerftCase> {};
 
 TEST_P(PerftSuite, CountsMatchAndEveryNodeIsConsistent) {
   const PerftCase& c = GetParam();
+  ASSERT_FALSE(c.fen.empty()) << "shared test data missing: " << testing::SharedDataPath("perft/")
+                              << " (set TOLVAK_SHARED_DATA to the shared data directory)";
   auto block = NewBlock();
   int wtm = LoadFen(block.get(), c.fen);
   CheckedPerft perft(block.get());

@@ -18,44 +18,37 @@ TEST(Random32, FirstOutputsFromTheSeed) {
 }
 
 TEST(Random32, ProgramGeneratorStartsFromTheSeedDespiteTheTables) {
-  // The key tables are drawn before any use; the run-time generator must still start at the seed.
+  // The key tables are drawn at compile time from a state of their own; the run-time generator starts
+  // at the seed. Other tests of this process may have drawn from it already: start it again.
   EXPECT_NE(PieceRandom[0][2][0], 0u);
+  ProgramRandom = kRandomStart;
   EXPECT_EQ(Random32(), 0x039B11BFu);
+  EXPECT_EQ(Random32(), 0x4890D6A4u);
 }
 
-TEST(RandomTables, RegeneratedFromTheSeedInTheFixedOrder) {
-  RandomState r{};
-  r.first_use = true;
-  auto next64 = [&r] {
-    std::uint64_t low = r.Next();
-    return low | (std::uint64_t{r.Next()} << 32);
-  };
+// The zero entries by their rule, and entries at the edges of the fixed drawing order (first and last
+// of each table and colour, past the generator's index wrap-arounds), drawn by a separate implementation
+// of the generator: tools/oracle/random_tables.py.
+TEST(RandomTables, ZeroEntriesAndValuesFromASeparateGenerator) {
   for (int c = 0; c < 2; ++c)
-    for (int k = 1; k <= 6; ++k)
-      for (int sq = 0; sq < 64; ++sq) {
-        std::uint64_t v = next64();
-        bool dead_pawn_square = k == 1 && (sq < 8 || sq >= 56);
-        ASSERT_EQ(PieceRandom[c][k][sq], dead_pawn_square ? 0 : v) << c << " " << k << " " << sq;
+    for (int sq = 0; sq < 64; ++sq) {
+      EXPECT_EQ(PieceRandom[c][0][sq], 0u);
+      if (sq < 8 || sq >= 56) {
+        EXPECT_EQ(PieceRandom[c][kPawn][sq], 0u) << c << " " << sq;
       }
-  EXPECT_EQ(CastleRandom[0][0], next64());
-  EXPECT_EQ(CastleRandom[1][0], next64());
-  EXPECT_EQ(CastleRandom[0][1], next64());
-  EXPECT_EQ(CastleRandom[1][1], next64());
+    }
   for (int sq = 0; sq < 64; ++sq) {
     bool ep_rank = (sq >= 16 && sq < 24) || (sq >= 40 && sq < 48);
-    if (!ep_rank) {
-      EXPECT_EQ(EnPassantRandom[sq], 0u);
-    }
+    EXPECT_EQ(EnPassantRandom[sq] != 0, ep_rank) << sq;
   }
-  for (int sq = 16; sq < 24; ++sq) EXPECT_EQ(EnPassantRandom[sq], next64());
-  for (int sq = 40; sq < 48; ++sq) EXPECT_EQ(EnPassantRandom[sq], next64());
-  for (int c = 0; c < 2; ++c)
-    for (int sq = 0; sq < 64; ++sq) EXPECT_EQ(PieceRandom[c][0][sq], 0u);
   EXPECT_EQ(PieceRandom[0][1][8], 0xD1FC122DD721044Cull);
-  // Values past the generator's index wrap-arounds, drawn by a separate implementation of the generator.
+  EXPECT_EQ(PieceRandom[0][6][63], 0xF23478D46CA33D46ull);
+  EXPECT_EQ(PieceRandom[1][1][8], 0x6B90680243C4B54Cull);
   EXPECT_EQ(PieceRandom[0][3][17], 0x4B7A69B028A0CD53ull);
   EXPECT_EQ(PieceRandom[1][6][63], 0x9475361B15B45CD5ull);
+  EXPECT_EQ(CastleRandom[0][0], 0x557723689550B69Bull);
   EXPECT_EQ(CastleRandom[1][1], 0x3BB70E80435E60B7ull);
+  EXPECT_EQ(EnPassantRandom[16], 0xF2C1412F44C13C98ull);
   EXPECT_EQ(EnPassantRandom[47], 0xCD4CEFBA64F407A1ull);
 }
 

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include "board/board.h"
 #include "board/game_state.h"
 #include "board/output.h"
 #include "board/setup.h"
@@ -86,6 +87,9 @@ struct FenCase {
 
 #define REJECTED(fen) "bad string = \"" fen "\"\nIllegal position, using normal initial chess position\n"
 
+// The longest castling field a word can carry: 127 letters.
+const std::string kManyQueenLetters = "r3k2r/8/8/8/8/8/8/R3K2R w " + std::string(127, 'Q') + " -";
+
 const FenCase kFenCases[] = {
     {"standard", kStandard, kStandard, "", ""},
     {"ep kept with a capturer beside", "rnbqkbnr/ppp1pppp/8/8/3pP3/8/PPPP1PPP/RNBQKBNR b KQkq e3",
@@ -119,7 +123,12 @@ const FenCase kFenCases[] = {
     {"file letter in the rights", "r3k2r/8/8/8/8/8/8/R3K2R w KQkqh -", kStandard, "castling status is bad.\n",
      REJECTED("r3k2r/8/8/8/8/8/8/R3K2R")},
     {"dash first", "r3k2r/8/8/8/8/8/8/R3K2R w -K -", "r3k2r/8/8/8/8/8/8/R3K2R w K -", "", ""},
-    {"letters add up", "r3k2r/8/8/8/8/8/8/R3K2R w KK -", "r3k2r/8/8/8/8/8/8/R3K2R w Q -", "", ""},
+    // Mended: the letters were summed, so "KK" read as O-O-O and 127 "Q"s wrapped to a negative
+    // ("castled") value.
+    {"a letter twice is one right", "r3k2r/8/8/8/8/8/8/R3K2R w KK -", "r3k2r/8/8/8/8/8/8/R3K2R w K -", "", ""},
+    {"a letter 127 times is one right", kManyQueenLetters.c_str(),
+     "r3k2r/8/8/8/8/8/8/R3K2R w Q -", "", ""},
+    {"every letter repeated", "r3k2r/8/8/8/8/8/8/R3K2R w qKQkKqQk -", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", "", ""},
     {"bad side", "4k3/8/8/8/8/8/8/4K3 x - -", kStandard, "side to move is bad\n",
      REJECTED("4k3/8/8/8/8/8/8/4K3")},
     {"eight pawns and two queens", "4k3/8/8/8/8/8/PPPPPPPP/2QQK3 w - -", "4k3/8/8/8/8/8/PPPPPPPP/2QQK3 w  - -",
@@ -201,6 +210,17 @@ TEST_F(SetupTest, FlipAndFlopMapEnPassantAndRights) {
   FlopPosition(block_.get());
   FlopPosition(block_.get());
   EXPECT_EQ(Fields(), "4k3/8/8/8/8/8/8/R3K2R w  - -");
+}
+
+// Mended: a castling field of 127 "Q"s read as "castled", and the key no longer matched the board after
+// the next move (the consistency check then ended the program).
+TEST_F(SetupTest, RepeatedCastlingLettersKeepTheKeyRightAfterAMove) {
+  SetUpFen(kManyQueenLetters);
+  EXPECT_EQ(block_->position_state[0].castle[kWhite], 2);
+  MakeGameMove(block_.get(), MoveWord(0, 1, kRook), 1);  // Ra1-b1 gives up the right
+  EXPECT_EQ(block_->position_state[0].castle[kWhite], 0);
+  ValidatePosition(block_.get(), 0, MoveWord(0, 1, kRook), "test");
+  SUCCEED();
 }
 
 TEST_F(SetupTest, ValidatePositionPassesASoundPosition) {

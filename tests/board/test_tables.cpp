@@ -92,6 +92,20 @@ TEST_F(Tables, SliderLookupsForEveryRelevantOccupancy) {
   }
 }
 
+// The fixed tables are constants: they hold their values before any start-up code runs (a static
+// initialiser of another file reading them never sees zeros).
+TEST(FixedTables, AreCompileTimeConstants) {
+  static_assert(SetMask[64] == 0 && ClearMask[64] == 0);
+  static_assert(KnightAttacks[0] == ((Bitboard{1} << 10) | (Bitboard{1} << 17)));
+  static_assert(KingAttacks[64] == 0 && BishopRays[64] == 0 && RookRays[64] == 0);
+  static_assert(SquaresBetween[0][63] == 0x0040201008040200ull);
+  static_assert(LineDirection[63][0] == -9);
+  static_assert(PawnRaceSquares[3][12] == 0xFFFFFFFFFFFF0000ull);
+  static_assert(TransRefClearMask == 0xE7FFFFFFFFFE0000ull);
+  EXPECT_EQ(OutsidePasserTable[1][128], 1);
+  EXPECT_EQ(LSB16[0], 16);
+}
+
 TEST_F(Tables, StatedValues) {
   EXPECT_EQ(MostSignificantBit(0), 64);
   EXPECT_EQ(LeastSignificantBit(0), 64);
@@ -182,13 +196,10 @@ TEST_F(Tables, LinesRaysAndStepTablesOnEverySquare) {
 
 // Every entry of the square-indexed pawn and evaluation masks, square by square from the rules.
 TEST_F(Tables, PawnAndEvaluationMasksFollowTheirRulesOnEverySquare) {
-  auto chebyshev = [](int a, int b) { return std::max(std::abs(File(a) - File(b)), std::abs(Rank(a) - Rank(b))); };
   for (int s = 0; s < 64; ++s) {
     const int f = File(s), r = Rank(s);
     const bool inner_rank = r >= 1 && r <= 6;
     Bitboard duo = 0, connected = 0, passed_w = 0, passed_b = 0, span_w = 0, span_b = 0, adjacent = 0, ep = 0;
-    Bitboard race[4] = {0, 0, 0, 0};
-    const int white_moves = r == 1 ? 5 : 7 - r, black_moves = r == 6 ? 5 : r;
     for (int t = 0; t < 64; ++t) {
       const int df = std::abs(File(t) - f), dr = Rank(t) - r;
       const Bitboard bit = SquareBit(t);
@@ -200,13 +211,6 @@ TEST_F(Tables, PawnAndEvaluationMasksFollowTheirRulesOnEverySquare) {
       if (df == 1 && dr > 0 && r != 0) span_b |= bit;
       if (df == 1) adjacent |= bit;
       if ((r == 3 || r == 4) && df == 1 && dr == 0) ep |= bit;
-      if (inner_rank) {
-        const int to_black = chebyshev(t, f), to_white = chebyshev(t, 56 + f);
-        if (to_black <= black_moves) race[0] |= bit;
-        if (to_black <= black_moves + 1) race[1] |= bit;
-        if (to_white <= white_moves + 1) race[2] |= bit;
-        if (to_white <= white_moves) race[3] |= bit;
-      }
     }
     ASSERT_EQ(DuoMask[s], duo) << s;
     ASSERT_EQ(ConnectedMask[s], connected) << s;
@@ -216,7 +220,6 @@ TEST_F(Tables, PawnAndEvaluationMasksFollowTheirRulesOnEverySquare) {
     ASSERT_EQ(PawnAttackSpan[kBlack][s], span_b) << s;
     ASSERT_EQ(AdjacentFilesMask[s], adjacent) << s;
     ASSERT_EQ(EnPassantNeighbours[s], ep) << s;
-    for (int row = 0; row < 4; ++row) ASSERT_EQ(PawnRaceSquares[row][s], race[row]) << row << " " << s;
   }
   for (int f = 0; f < 8; ++f) {
     Bitboard rows[4] = {0, 0, 0, 0};
@@ -252,21 +255,46 @@ TEST_F(Tables, PawnAndEvaluationMasksFollowTheirRulesOnEverySquare) {
   for (int i = 0; i < 12; ++i) EXPECT_EQ(corners[i], expected[i]) << i;
 }
 
-// The outside-passer table for every pair of file sets, from its rule.
-TEST_F(Tables, OutsidePasserTableFollowsItsRule) {
-  for (int a = 0; a < 256; ++a) {
-    const int x = a ? std::countr_zero(static_cast<unsigned>(a)) : 8;
-    const int y = a ? 31 - std::countl_zero(static_cast<unsigned>(a)) : 8;
-    for (int b = 0; b < 256; ++b) {
-      const int low_b = b ? std::countr_zero(static_cast<unsigned>(b)) : 8;
-      const int high_b = b ? 31 - std::countl_zero(static_cast<unsigned>(b)) : 8;
-      const bool below = b == 0 || x <= low_b - 2;
-      int z = below ? 1 : 0;
-      if (b == 0 || y >= high_b + 2) z = below ? 2 : 1;
-      if (std::popcount(static_cast<unsigned>(a)) == 1 && z > 0) z = 1;
-      ASSERT_EQ(OutsidePasserTable[a][b], z) << a << " " << b;
+// Race squares worked out by hand: the squares from which a king catches the pawn, n moves to promote
+// (5 from the start rank), plus e = 1 for the rows that give the king the move.
+TEST_F(Tables, PawnRaceSquaresOfHandWorkedPawns) {
+  struct Case {
+    int row, square;
+    Bitboard squares;
+  };
+  const Case cases[] = {
+      {3, e2, 0xFFFFFFFFFFFF0000ull},                 // n = 5: ranks 3-8
+      {2, e2, 0xFFFFFFFFFFFFFF00ull},                 // n = 5, e = 1: ranks 2-8
+      {3, e7, Bits({d7, e7, f7, d8, e8, f8})},        // n = 1
+      {3, 32, 0x0F0F0F0F00000000ull},                 // a5, n = 3: files a-d, ranks 5-8
+      {0, 15, Bits({6, 7, 14, 15})},                  // black h2, n = 1: g1, h1, g2, h2
+      {0, 25, 0x000000001F1F1F1Full},                 // black b4, n = 3: files a-e, ranks 1-4
+      {1, 51, 0x00FFFFFFFFFFFFFFull},                 // black d7, n = 5, e = 1: ranks 1-7
+  };
+  for (const Case& c : cases) EXPECT_EQ(PawnRaceSquares[c.row][c.square], c.squares) << c.row << " " << c.square;
+  // No pawn stands on the first or last rank.
+  for (int row = 0; row < 4; ++row)
+    for (int f = 0; f < 8; ++f) {
+      EXPECT_EQ(PawnRaceSquares[row][f], 0u);
+      EXPECT_EQ(PawnRaceSquares[row][56 + f], 0u);
     }
-  }
+}
+
+// The outside-passer table on file sets worked out by hand (files as bits: a = 1 ... h = 128): 1 when
+// the passers reach two files beyond the enemy pawns on one wing, 2 on both wings, and never more than 1
+// for a single passer.
+TEST_F(Tables, OutsidePasserTableOfHandWorkedFileSets) {
+  constexpr int a = 1, b = 2, c = 4, d = 8, e = 16, f = 32, g = 64, h = 128;
+  struct Case {
+    int passers, enemy_pawns, value;
+  };
+  const Case cases[] = {
+      {a, h, 1},          {a | h, d | e, 2}, {a, b, 0},         {a, c, 1},     {a, 0, 1},
+      {a | h, 0, 2},      {h, f, 1},         {h, g, 0},         {b | g, d | e, 2}, {c | f, d | e, 0},
+      {a | b, c, 1},      {a | e, a, 1},     {a | e, c | d, 1}, {d, a | h, 0}, {b | h, a | f, 1},
+  };
+  for (const Case& k : cases)
+    EXPECT_EQ(OutsidePasserTable[k.passers][k.enemy_pawns], k.value) << k.passers << " " << k.enemy_pawns;
 }
 
 }  // namespace

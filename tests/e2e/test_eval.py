@@ -56,6 +56,23 @@ class PersonalityFileTest(unittest.TestCase):
             self.assertIn(b"personality  22 6 9 \n", changed)
             self.assertIn(b"personality  31 0 1 2 3 ", changed)
 
+    def test_values_beyond_the_number_type_are_refused(self):
+        # Mended: 4294967396 wrapped to 100 and was set; a term number 4294967307 set term 11.
+        with Tolvak() as t:
+            t.start()
+            t.send("personality 38 4294967396")
+            t.expect("ERROR.  value 4294967396 is out of range for evaluation term 38\n")
+            t.send("personality 22 5 99999999999999999999")
+            t.expect("ERROR.  value 99999999999999999999 is out of range for evaluation term 22\n")
+            t.send("personality 4294967307 100 100")
+            t.expect("ERROR.  evaluation term 4294967307 is not defined\n")
+            t.send("personality save after")
+            t.expect(r'saving to file "after\.tpf"\n')
+            code, out = t.close()
+            self.assertEqual(code, 0)
+            # Every value is still the default.
+            self.assertEqual(read(t.path("after.tpf")), read(os.path.join(DATA, "personality_default.tpf")))
+
     def test_unwritable_file(self):
         code, out = run_lines(["personality save /nonexistent/dir/x"])
         self.assertIn("ERROR.  Unable to open /nonexistent/dir/x for writing\n", out)

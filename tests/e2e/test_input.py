@@ -71,7 +71,11 @@ class InputTest(unittest.TestCase):
         self.assertIn("Illegal move: after\n", out)
 
     def test_exit_at_the_console_only_drops_pending_input(self):
-        code, out = run_lines(["exit", "dropped", "dropped too"])
+        # The three lines must arrive in one read: one write.
+        with Tolvak() as t:
+            t.start()
+            t.send_raw("exit\ndropped\ndropped too\n")
+            code, out = t.close()
         self.assertEqual(code, 0)
         self.assertNotIn("dropped", out)
         with Tolvak() as t:
@@ -89,10 +93,70 @@ class InputTest(unittest.TestCase):
             # A full buffer is cut and taken as a line (the first word is cut at 127 characters).
             t.expect("Illegal move: " + "y" * 127 + "\n")
             t.send_raw("\nstill here\n")
-            t.expect("Illegal move: " + "y" * 127 + "\n")
             t.expect("Illegal move: still\n")
-            code, _ = t.close()
+            code, out = t.close()
         self.assertEqual(code, 0)
+        # Mended: the rest of the cut line ran as a second command.
+        self.assertEqual(out.count("Illegal move: y"), 1, out)
+
+    def test_tail_of_an_over_long_comment_never_runs(self):
+        # Mended: after the cut at 4,351 characters, the rest of a "#" line ran as a command.
+        tail = "!echo tail-ran"
+        line = "#" + "c" * 4350 + tail
+        with Tolvak() as t:
+            t.write_file("cmds.txt", line + "\nafter-file\nexit\n")
+            t.start()
+            t.send_raw(line + "\n" + "after\n")
+            t.expect("Illegal move: after\n")
+            t.send("input cmds.txt")
+            t.expect("Illegal move: after-file\n")
+            code, out = t.close()
+        self.assertEqual(code, 0)
+        self.assertNotIn("tail-ran", out)
+        self.assertNotIn("Illegal move: c", out)
+
+    def test_directory_as_input_file(self):
+        # Mended: "input <directory>" ended the program ("input I/O stream is unreadable").
+        with Tolvak() as t:
+            os.makedirs(t.path("somedir"))
+            t.start()
+            t.send("input somedir")
+            t.expect("file does not exist.\n")
+            t.send("input /dev/null/x")
+            t.expect("file does not exist.\n")
+            t.send("after")
+            t.expect("Illegal move: after\n")
+            code, out = t.close()
+        self.assertEqual(code, 0)
+        self.assertNotIn("unreadable", out)
+
+    def test_directory_as_start_up_file(self):
+        with Tolvak() as t:
+            os.makedirs(t.path("rc", "tolvak.rc"))
+            t.start()
+            t.send("after")
+            t.expect("Illegal move: after\n")
+            code, out = t.close()
+        self.assertEqual(code, 0)
+        self.assertNotIn("unreadable", out)
+
+    def test_input_from_a_file_drops_the_rest_of_that_file(self):
+        # Mended: the lines already read from the file being left ran before the new file's lines.
+        with Tolvak() as t:
+            t.write_file("a.txt", "from-a-1\ninput b.txt\nfrom-a-2\nfrom-a-3\n")
+            t.write_file("b.txt", "from-b\nexit\n")
+            t.start()
+            # Lines typed ahead on standard input are kept and run first.
+            t.send_raw("input a.txt\ntyped-ahead\n")
+            t.expect("Illegal move: typed-ahead\n")
+            t.expect("Illegal move: from-a-1\n")
+            t.expect("Illegal move: from-b\n")
+            t.send("back")
+            t.expect("Illegal move: back\n")
+            code, out = t.close()
+        self.assertEqual(code, 0)
+        self.assertNotIn("from-a-2", out)
+        self.assertNotIn("from-a-3", out)
 
 
 class CommandTest(unittest.TestCase):

@@ -43,6 +43,17 @@ class PerftTest(unittest.TestCase):
         self.assertEqual(code, 0)
         self.assertEqual(out.count("total moves"), 1)
 
+    def test_depth_beyond_the_number_type_is_refused(self):
+        # Mended: 4294967298 wrapped to 2 and ran perft 2.
+        with Tolvak() as t:
+            t.start()
+            for depth in ("4294967298", "18446744073709551617", "-4294967295"):
+                t.send("perft " + depth)
+                t.expect(re.escape("usage:  perft <maxply>\n"))
+            code, out = t.close()
+        self.assertEqual(code, 0)
+        self.assertNotIn("total moves", out)
+
     @unittest.skipIf(os.environ.get("TOLVAK_SANITIZED") == "1", "a speed measurement; too slow when instrumented")
     def test_perf_reports_generation_and_make_unmake_rates(self):
         with Tolvak() as t:

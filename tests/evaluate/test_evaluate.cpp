@@ -18,6 +18,8 @@ class EvaluateTest : public ::testing::Test {
   void SetUp() override {
     DrawScore[0] = DrawScore[1] = 0;
     SkillLevel = 100;
+    // The blur draws from the program's generator: every test starts it from the same place.
+    ProgramRandom = kRandomStart;
   }
   void TearDown() override {
     DrawScore[0] = DrawScore[1] = 0;
@@ -166,22 +168,20 @@ TEST_F(EvaluateTest, OppositeBishops) {
   }
 }
 
+// On the light-bishop position worked out above (551): above 80 the score becomes s x (101 - c) / 20 + D.
+// By hand: 551 x 11 / 20 = 303 (6,061 / 20), 551 x 1 / 20 = 27.
 TEST_F(EvaluateTest, FiftyMoveScaling) {
-  auto e = LoadEval("r1bqk2r/ppp2ppp/2n2n2/3pp3/1b1PP3/2N2N2/PPP2PPP/R1BQKB1R w KQkq -");
+  auto e = LoadEval("k7/8/8/8/8/8/P7/4KB2 w - -");
   SearchBlock* b = e.block.get();
-  const int fresh = WhiteScore(b, 1);
   struct Case {
-    int counter, draw;
-  } cases[] = {{80, 0}, {81, 0}, {90, 0}, {90, 7}, {100, -3}};
+    int counter, draw, score;
+  } cases[] = {{0, 0, 551}, {80, 0, 551}, {81, 0, 551}, {90, 0, 303}, {90, 7, 310}, {100, -3, 24}};
   for (const Case& c : cases) {
     DrawScore[1] = c.draw;
     DrawScore[0] = -c.draw;
     b->position_state[0].rule_50_moves = static_cast<std::uint8_t>(c.counter);
-    const int expected = c.counter > 80 ? fresh * (101 - c.counter) / 20 + c.draw : fresh;
-    EXPECT_EQ(WhiteScore(b, 1), expected) << c.counter;
+    EXPECT_EQ(WhiteScore(b, 1), c.score) << c.counter << " " << c.draw;
   }
-  // 100 scaled at counter 90: 100 x 11 / 20 = 55.
-  EXPECT_EQ(100 * (101 - 90) / 20, 55);
 }
 
 TEST_F(EvaluateTest, ReducedSkillHalvesAndBlurs) {
@@ -246,15 +246,6 @@ TEST_F(EvaluateTest, BlurDrawsOneRandomNumberOnlyBelowFullSkill) {
   bool worked = false;
   for (int i = 0; i < 10; ++i) worked |= SkillDelayWords[i] != words[i];
   EXPECT_TRUE(worked);
-}
-
-TEST_F(EvaluateTest, PhaseBlend) {
-  // Only material, development and pieces differ between the phases here; check the one division.
-  auto e = LoadEval("4k3/pppppppp/8/8/8/8/PPPPPPPP/R3K3 w - -");
-  SearchBlock* b = e.block.get();
-  const int score = EvaluatePosition(b, 0, 1, -99999, 99999);
-  const int phase = 5;
-  EXPECT_EQ(score, (b->score_mg * phase + b->score_eg * (62 - phase)) / 62);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
@@ -144,9 +145,59 @@ TEST_F(PersonalityTest, SettingTheTropismVectorRebuildsKingSafetyAtOnce) {
   EXPECT_EQ(KingSafetyTable[15][14], 804);  // (205 x 267) / 100 = 547
 }
 
+// Mended: values of rows 94/95 inside the accepted range overflowed the int products (signed overflow).
+// Rows worked out by hand: (((s + 100) x (t + 100)) / 100 x 180 - 18000) / 100, held to +-99999.
+TEST_F(PersonalityTest, KingSafetyTableOfLargeRowValues) {
+  struct Case {
+    int shield, tropism;  // entry 15 of rows 94 and 95
+    int expected;         // KingSafetyTable[15][15]
+  };
+  const Case cases[] = {
+      {105, 200, 927},              // the defaults
+      {1000, 1000, 21600},          // 1100 x 1100 / 100 = 12100
+      {99999, 99999, 99999},        // 180,356,396 before the limit
+      {-99999, 99999, -99999},      // -179,996,400 before the limit
+      {-100, 99999, -180},          // a zero factor
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    std::string shield = "personality 94", tropism = "personality 95";
+    for (int i = 0; i < 15; ++i) {
+      shield += " " + std::to_string(i * 7);
+      tropism += " " + std::to_string(KingSafetyTropismVector[i]);
+    }
+    Run(shield + " " + std::to_string(c.shield));
+    Run(tropism + " " + std::to_string(c.tropism));
+    EXPECT_EQ(KingSafetyTable[15][15], c.expected);
+    EXPECT_EQ(KingSafetyTable[0][0], 0);
+  }
+}
+
 TEST_F(PersonalityTest, PieceValueSetKeepsTheGameMaterialInStep) {
   EXPECT_EQ(root_.block->pos.material, 300);
   Run("personality 11 -90 90");
+  EXPECT_EQ(root_.block->pos.material, 270);
+}
+
+// Mended: a piece-value set during a search changed the values but not the material (the search owns
+// the root position then), and nothing recomputed it later. It is refused, so the line runs after it.
+TEST_F(PersonalityTest, PieceValueSetIsRefusedDuringASearch) {
+  for (std::atomic<int>* flag : {&Thinking, &Pondering}) {
+    *flag = 1;
+    for (int n = 11; n <= 15; ++n) {
+      SCOPED_TRACE(n);
+      std::string out;
+      EXPECT_EQ(Run("personality " + std::to_string(n) + " -7 7", &out), kRefused);
+      EXPECT_EQ(out, "");
+      EXPECT_NE(PieceValues[n - 10][kWhite], 7);
+    }
+    // Other terms are still set during a search.
+    EXPECT_EQ(Run("personality 22 6 9"), kDone);
+    EXPECT_EQ(WtmBonus[0], 6);
+    *flag = 0;
+  }
+  EXPECT_EQ(root_.block->pos.material, 300);
+  EXPECT_EQ(Run("personality 11 -90 90"), kDone);
   EXPECT_EQ(root_.block->pos.material, 270);
 }
 

@@ -8,6 +8,7 @@
 #include "eval_test_support.h"
 #include "main/interpreter.h"
 #include "search/search_state.h"
+#include "search/transref.h"
 
 namespace tolvak {
 namespace {
@@ -53,6 +54,38 @@ TEST_F(ScoreTest, PawnRacesRow) {
   Load("7k/8/8/8/8/8/P7/4K3 w - -");
   std::string out = testing::StdoutOf([] { RunCommandLine("score"); });
   EXPECT_NE(out.find("pawn races.....+5.25  +---"), std::string::npos) << out;
+}
+
+// Mended: "score" left the root block's pawn entry with the previous structure's key and this
+// position's data (empty without pawns; after a lazy exit with extreme piece values, another
+// structure's), so the next evaluation of the previous structure lost or misread its pawn terms.
+TEST_F(ScoreTest, LeavesThePawnEntryConsistentWithItsKey) {
+  struct Case {
+    const char* name;
+    const char* between;  // the position "score" runs on
+    int queen_value;      // both colours' queen value while it runs
+  };
+  const Case cases[] = {
+      {"pawnless", "4k3/8/8/8/8/8/8/3QK3 w - -", 1050},
+      {"lazy exit", "4k3/p7/8/8/8/8/P7/QQQQK3 w - -", 99999},
+  };
+  const char* kPassers = "4k3/1p3ppp/8/3P4/8/8/PP3PPP/4K3 w - -";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Load(kPassers);
+    ClearHashTables();
+    SearchBlock* block = root_.block.get();
+    const int before = testing::WhiteScore(block, 1);
+    const int saved[2] = {PieceValues[kQueen][0], PieceValues[kQueen][1]};
+    PieceValues[kQueen][0] = PieceValues[kQueen][1] = c.queen_value;
+    WhiteToMove = testing::LoadFen(block, c.between);
+    testing::StdoutOf([] { RunCommandLine("score"); });
+    PieceValues[kQueen][0] = saved[0];
+    PieceValues[kQueen][1] = saved[1];
+    WhiteToMove = testing::LoadFen(block, kPassers);
+    for (auto& key : block->knight_mobility_key) key = ~Bitboard{0};
+    EXPECT_EQ(testing::WhiteScore(block, 1), before);
+  }
 }
 
 TEST_F(ScoreTest, RefusedWhileSearching) {

@@ -52,8 +52,17 @@ TEST_F(InputTest, OverLongLineWithoutNewlineIsCutNotTakenAsEndOfInput) {
   // 5,000 bytes without a newline overfill the 4,352-byte buffer; the taker must not ask for 0 bytes.
   Feed(std::string(5000, 'x') + "\nok\n");
   EXPECT_EQ(Line(), std::string(4351, 'x'));
-  EXPECT_EQ(Line(), std::string(649, 'x'));
+  // Mended: the 649 characters after the cut came back as a line of their own.
   EXPECT_EQ(Line(), "ok");
+  EXPECT_EQ(Line(), "<-1>");
+}
+
+TEST_F(InputTest, TailOfACutLineIsDroppedOverSeveralReads) {
+  Feed(std::string(4351, '#') + std::string(9000, 'y') + "\nnext\n" + std::string(4400, 'z') + "\nlast\n");
+  EXPECT_EQ(Line(), std::string(4351, '#'));
+  EXPECT_EQ(Line(), "next");
+  EXPECT_EQ(Line(), std::string(4351, 'z'));
+  EXPECT_EQ(Line(), "last");
   EXPECT_EQ(Line(), "<-1>");
 }
 

@@ -32,6 +32,21 @@ TEST(PerftCount, CountsLegalLeavesWithTheBlocksMoveList) {
   }
 }
 
+// Mended: "perft" called the colour templates directly and so skipped the debug builds' board check
+// after every make/unmake. The check now runs inside the templates: a block whose material is off by a
+// pawn stops the count at the first move.
+TEST(PerftCountDeathTest, DebugBoardCheckRunsInsideTheCount) {
+#if defined(TOLVAK_DEBUG_CHECKS)
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto block = testing::NewBlock();
+  int wtm = testing::LoadFen(block.get(), "4k3/8/8/8/8/8/4P3/4K3 w - -");
+  block->pos.material += 100;
+  EXPECT_DEATH(Perft(block.get(), wtm, 2), "MakeMove of move [0-9a-f]+ at ply 2 left the position inconsistent");
+#else
+  GTEST_SKIP() << "the board check is built into debug builds only";
+#endif
+}
+
 TEST(PerftCount, APositionWhereTheKingCanBeTakenCountsNothing) {
   auto block = testing::NewBlock();
   // Black is in check with white to move: the previous move was illegal.

@@ -10,20 +10,55 @@
 namespace tolvak {
 namespace {
 
-TEST(Platform, ZeroedAlignedBlocks) {
-  for (std::size_t alignment : {16u, 64u, 2048u, 4096u}) {
-    auto* p = static_cast<unsigned char*>(AllocateZeroedAligned(alignment, 10000));
-    ASSERT_NE(p, nullptr);
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % alignment, 0u);
-    for (int i = 0; i < 10000; ++i) ASSERT_EQ(p[i], 0);
-    FreeAligned(p);
-  }
+TEST(AlignedBlocks, ZeroedAlignedRecordedAndReplaced) {
+  int before = AlignedBlockCount;
+  unsigned char* p = nullptr;
+  AlignedMalloc(&p, 2048, 5000);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % 2048, 0u);
+  for (int i = 0; i < 5000; ++i) ASSERT_EQ(p[i], 0);
+  EXPECT_EQ(AlignedBlockCount, before + 1);
+  EXPECT_EQ(AlignedBlocks[before].aligned, p);
+  p[4999] = 1;
+  EXPECT_EQ(AlignedRemalloc(&p, 64, 100000), 1);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % 64, 0u);
+  for (int i = 0; i < 100000; ++i) ASSERT_EQ(p[i], 0);
+  EXPECT_EQ(AlignedBlockCount, before + 1);
+  EXPECT_EQ(AlignedBlocks[before].aligned, p);
+  p[99999] = 1;
+}
+
+TEST(AlignedBlocks, FailedReplacementKeepsTheOldBlock) {
+  unsigned char* p = nullptr;
+  AlignedMalloc(&p, 64, 1000);
+  ASSERT_NE(p, nullptr);
+  p[10] = 7;
+  AlignedBlockSource = [](std::size_t) -> void* { return nullptr; };
+  unsigned char* kept = p;
+  EXPECT_EQ(AlignedRemalloc(&p, 64, 2000), 0);
+  EXPECT_EQ(p, kept);
+  EXPECT_EQ(p[10], 7);
+  // A failed first allocation records a null, which a later replacement finds.
+  unsigned char* none = kept;
+  AlignedMalloc(&none, 64, 1000);
+  EXPECT_EQ(none, nullptr);
+  AlignedBlockSource = nullptr;
+  EXPECT_EQ(AlignedRemalloc(&none, 64, 1000), 1);
+  EXPECT_NE(none, nullptr);
+}
+
+TEST(AlignedBlocksDeathTest, UnknownPointerEndsTheProgram) {
+  int x = 0;
+  int* p = &x;
+  EXPECT_EXIT(AlignedRemalloc(&p, 64, 100), testing::ExitedWithCode(1),
+              "");
 }
 
 TEST(Platform, ClockAdvancesInMilliseconds) {
-  std::uint32_t a = TickMilliseconds();
+  std::uint64_t a = TickMilliseconds();
   usleep(30000);
-  std::uint32_t elapsed = TickMilliseconds() - a;
+  std::uint64_t elapsed = TickMilliseconds() - a;
   EXPECT_GE(elapsed, 25u);
   EXPECT_LT(elapsed, 5000u);
 }

@@ -8,6 +8,7 @@
 #include "board/game_state.h"
 #include "main/interpreter.h"
 #include "search/search_state.h"
+#include "platform/memory.h"
 #include "search/transref.h"
 
 namespace tolvak {
@@ -26,7 +27,7 @@ class TransRefTest : public ::testing::Test {
   }
   void TearDown() override {
     SearchBlocks[0] = nullptr;
-    HashTableAllocator = nullptr;
+    AlignedBlockSource = nullptr;
     Thinking = 0;
   }
   int Run(const std::string& line, std::string* out = nullptr) {
@@ -196,7 +197,8 @@ TEST(MemorySize, ParseAndFormat) {
   EXPECT_EQ(ParseMemorySize("4096M"), 4294967296LL);
   // Products beyond 64 bits stay at the limit rather than wrapping to a small or negative size.
   EXPECT_EQ(ParseMemorySize("9000000000000M"), INT64_MAX);
-  EXPECT_EQ(ParseMemorySize("99999999999999999999k"), INT64_MAX);
+  // A number beyond 64 bits is refused (below every minimum), not read as the limit.
+  EXPECT_EQ(ParseMemorySize("99999999999999999999k"), -1);
   EXPECT_EQ(ParseMemorySize("-9000000000000M"), INT64_MIN);
   EXPECT_STREQ(FormatMemorySize(1000), " 1000");
   EXPECT_STREQ(FormatMemorySize(65536), "  64K");
@@ -258,28 +260,88 @@ TEST_F(TransRefTest, MemoryRunsHashAndHashp) {
   Run("hashp 512k");
 }
 
+// Mended: sizes whose digits do not fit 64 bits were read as the limit; they are refused and the
+// tables stay as they are.
+TEST_F(TransRefTest, SizesBeyondSixtyFourBitsAreRefused) {
+  Run("hash 1m");
+  Run("hashp 512k");
+  std::string out;
+  Run("hash 99999999999999999999", &out);
+  EXPECT_NE(out.find("ERROR.  Minimum hash table size is 64K bytes.\n"), std::string::npos);
+  EXPECT_EQ(TransRefEntries, 65536u);
+  Run("hashp 18446744073709551617", &out);
+  EXPECT_NE(out.find("ERROR.  Minimum pawn hash table size is 16K bytes.\n"), std::string::npos);
+  EXPECT_EQ(PawnHashEntries, 16384u);
+  Run("memory 99999999999999999999", &out);
+  EXPECT_EQ(out, "usage:  memory <size>\n");
+  EXPECT_EQ(TransRefEntries, 65536u);
+}
+
+// Mended: the tables bypassed AlignedMalloc/AlignedRemalloc while their failure messages named them.
+TEST_F(TransRefTest, TablesLiveInRecordedAlignedBlocks) {
+  auto recorded = [](const void* p) {
+    for (int i = 0; i < AlignedBlockCount; ++i)
+      if (AlignedBlocks[i].aligned == p) return true;
+    return false;
+  };
+  Run("hash 2m");
+  Run("hashp 1m");
+  EXPECT_TRUE(recorded(TransRefTable));
+  EXPECT_TRUE(recorded(PawnHashTable));
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(TransRefTable) % 64, 0u);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(PawnHashTable) % 32, 0u);
+  const int count = AlignedBlockCount;
+  Run("hash 1m");
+  Run("hashp 512k");
+  // A resize replaces the record in place.
+  EXPECT_EQ(AlignedBlockCount, count);
+  EXPECT_TRUE(recorded(TransRefTable));
+  EXPECT_TRUE(recorded(PawnHashTable));
+}
+
+// Mended: a resize zeroed the new table twice (in the allocation and again in the clear), which took
+// seconds for gigabytes. The allocator's zeroed block is the only clearing: a word it leaves in the
+// table survives the resize.
+TEST_F(TransRefTest, ResizeWritesTheNewTableOnce) {
+  constexpr std::uint64_t kMark = 0x5A5A5A5A5A5A5A5Aull;
+  AlignedBlockSource = [](std::size_t bytes) -> void* {
+    void* raw = std::calloc(1, bytes);
+    auto first = (reinterpret_cast<std::uintptr_t>(raw) + 63) & ~std::uintptr_t{63};
+    reinterpret_cast<TransRefEntry*>(first)->check = kMark;
+    return raw;
+  };
+  Run("hash 1m");
+  AlignedBlockSource = nullptr;
+  EXPECT_EQ(TransRefEntries, 65536u);
+  EXPECT_EQ(TransRefTable[0].check, kMark);
+  for (std::uint64_t i = 1; i < TransRefEntries; ++i) ASSERT_EQ(TransRefTable[i].data | TransRefTable[i].check, 0u);
+  ClearHashTables();
+}
+
 // Large sizes: the arithmetic is done in 64 bits.
 TEST_F(TransRefTest, SizesOfFourGigabytesAndMore) {
   static std::vector<std::size_t> requests;
   requests.clear();
-  HashTableAllocator = [](std::size_t, std::size_t bytes) -> void* {
+  // The allocator asks for the size plus room to align it (63 bytes more for the trans/ref table, 31
+  // for the pawn hash table).
+  AlignedBlockSource = [](std::size_t bytes) -> void* {
     requests.push_back(bytes);
     return nullptr;
   };
   Run("hash 4096M");
   Run("memory 6144");
   ASSERT_EQ(requests.size(), 3u);
-  EXPECT_EQ(requests[0], 4294967296ull);
-  EXPECT_EQ(requests[1], 4294967296ull);
-  EXPECT_EQ(requests[2], 2147483648ull);
+  EXPECT_EQ(requests[0], 4294967296ull + 63);
+  EXPECT_EQ(requests[1], 4294967296ull + 63);
+  EXPECT_EQ(requests[2], 2147483648ull + 31);
   // Sizes whose products pass 64 bits ask for the largest usable table (2^32 buckets).
   requests.clear();
   Run("hash 9000000000000M");
   Run("memory 9000000000000");
   ASSERT_EQ(requests.size(), 3u);
-  EXPECT_EQ(requests[0], 1ull << 38);
-  EXPECT_EQ(requests[1], 1ull << 38);
-  EXPECT_EQ(requests[2], 1ull << 38);
+  EXPECT_EQ(requests[0], (1ull << 38) + 63);
+  EXPECT_EQ(requests[1], (1ull << 38) + 63);
+  EXPECT_EQ(requests[2], (1ull << 38) + 31);
 }
 
 // A failed allocation keeps the table the search and the evaluation are using.
@@ -288,7 +350,7 @@ TEST_F(TransRefTest, FailedAllocationKeepsThePreviousTable) {
   Run("hashp 512k");
   TransRefEntry* table = TransRefTable;
   PawnHashSlot* pawn_table = PawnHashTable;
-  HashTableAllocator = [](std::size_t, std::size_t) -> void* { return nullptr; };
+  AlignedBlockSource = [](std::size_t) -> void* { return nullptr; };
   std::string out;
   Run("hash 8m", &out);
   EXPECT_NE(out.find("AlignedRemalloc() failed, not enough memory.\n"), std::string::npos);
@@ -311,7 +373,7 @@ TEST_F(TransRefTest, FailedStartUpAllocationLeavesMinimumTables) {
   TransRefEntry* table = TransRefTable;
   PawnHashSlot* pawn_table = PawnHashTable;
   const std::uint64_t entries = TransRefEntries, pawn_entries = PawnHashEntries;
-  HashTableAllocator = [](std::size_t, std::size_t) -> void* { return nullptr; };
+  AlignedBlockSource = [](std::size_t) -> void* { return nullptr; };
   std::string out = StdoutOf([] { AllocateHashTables(); });
   EXPECT_EQ(out,
             "AlignedMalloc() failed, not enough memory (primary trans/ref table).\n"

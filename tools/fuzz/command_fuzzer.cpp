@@ -4,6 +4,7 @@
 //
 // The engine starts once, its paths in a scratch directory. Lines that would touch the file system, run a
 // shell or take long are skipped (see Skipped). Build with tools/fuzz/build.sh.
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -14,18 +15,22 @@
 #include <vector>
 
 #include "board/board.h"
+#include "board/command_number.h"
 #include "board/game_state.h"
 #include "board/notation.h"
 #include "board/setup.h"
 #include "evaluate/evaluate.h"
 #include "evaluate/personality.h"
+#include "main/evaluation_commands.h"
 #include "main/evtest.h"
+#include "main/hash_commands.h"
 #include "main/input.h"
 #include "main/interpreter.h"
 #include "main/perft.h"
 #include "main/position_commands.h"
 #include "main/startup.h"
 #include "board/output.h"
+#include "platform/memory.h"
 #include "search/transref.h"
 
 using namespace tolvak;
@@ -57,9 +62,12 @@ bool Skipped(const char* line) {
   if (h == CommandSavepos) return k >= 2 && std::strcmp(kept[1], "*") != 0;
   if (h == CommandPersonality)
     return std::strcmp(words[1], "load") == 0 || std::strcmp(words[1], "save") == 0;
-  if (h == CommandPerft) return n >= 2 && std::atoi(words[1]) > 3;
+  int depth;
+  if (h == CommandPerft) return n >= 2 && ParseCommandInt(words[1], 4, INT_MAX, &depth);
   if (h == CommandHash || h == CommandHashp) return n >= 2 && ParseMemorySize(words[1]) > kMaxFuzzTableBytes;
-  if (h == CommandMemory) return n >= 2 && std::strtoll(words[1], nullptr, 10) > (kMaxFuzzTableBytes >> 20);
+  std::int64_t megabytes;
+  if (h == CommandMemory)
+    return n >= 2 && ParseCommandNumber(words[1], (kMaxFuzzTableBytes >> 20) + 1, INT64_MAX, &megabytes);
   return false;
 }
 
