@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -246,6 +247,21 @@ TEST(SearchDeterminism, SameSearchTwiceFromAClearedTable) {
     EXPECT_EQ(a.pv, b.pv) << fen;
     EXPECT_EQ(a.value, b.value) << fen;
   }
+}
+
+TEST(SearchOutput, HeaderAndStatisticsLines) {
+  SearchPosition pos("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq -");
+  SearchRun run = pos.Search(4);
+  const std::regex lines(
+      "              depth   time  score   variation \\(1\\)\n"
+      "(.|\n)*"
+      "               4->  [ 0-9.:]{6} [ -]{1,3}[0-9]+\\.[0-9]{2}   1\\. .*\n"
+      "              time=[0-9.:]+  mat=0  n=[0-9]+  fh=[0-9]+%  nps=[0-9.]+[KM]?\n"
+      "              extensions=[0-9.KM]+ qchecks=[0-9.KM]+ reduced=[0-9.KM]+ pruned=[0-9.KM]+\n"
+      "              predicted=0  evals=[0-9.KM]+  50move=0  EGTBprobes=0  hits=0\n"
+      "              SMP->  splits=0  aborts=0  data=0/65536  elap=[0-9.:]+\n");
+  EXPECT_TRUE(std::regex_search(run.output, lines)) << run.output;
+  EXPECT_NE(run.output.find("  n=" + std::to_string(run.nodes) + "  "), std::string::npos);
 }
 
 // Every principal-variation line printed during a search replays legally from the root.

@@ -178,7 +178,8 @@ int ScriptedRootSearch(SearchBlock* block, int alpha, int beta, int, int) {
   passes.push_back({alpha, beta});
   const int v = next_result < script.size() ? script[next_result++] : 0;
   if (v > alpha && v < beta) RootValue = v;
-  block->pv[1].pathl = 0;
+  block->pv[1].path[1] = RootMoves[0].move;
+  block->pv[1].pathl = 1;
   return v;
 }
 
@@ -228,8 +229,106 @@ TEST_F(Aspiration, FailLowAfterFailHighEndsThePass) {
                "fail high, fail low");
 }
 
+TEST_F(Aspiration, FailHighAndFailLowLines) {
+  testing::SearchPosition pos("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq -");
+  passes.clear();
+  script = {0, 100, 200, 400, 50};
+  next_result = 0;
+  RootSearchFunction = ScriptedRootSearch;
+  testing::ResetSearchState(pos.block());
+  NoiseLevel = 0;
+  SearchDepthLimit = 2;
+  std::string out = testing::StdoutOf([&] { IterativeDeepening(pos.wtm(), 1, 0); });
+  RootSearchFunction = RootSearch;
+  const std::string move = MoveToSan(pos.block(), RootMoves[0].move, 1, 1);
+  for (const char* mark : {"+1", "+3", "+M"})
+    EXPECT_NE(out.find(std::string("                2     0.00     ") + mark + "   1. " + move + "!" +
+                       std::string(20, ' ') + "\n"),
+              std::string::npos)
+        << mark << "\n" << out;
+  script = {0, -100, 50};
+  next_result = 0;
+  RootSearchFunction = ScriptedRootSearch;
+  testing::ResetSearchState(pos.block());
+  NoiseLevel = 0;
+  SearchDepthLimit = 2;
+  out = testing::StdoutOf([&] { IterativeDeepening(pos.wtm(), 1, 0); });
+  RootSearchFunction = RootSearch;
+  EXPECT_NE(out.find(std::string("                2     0.00     -1   1. ") + move + "?" + std::string(20, ' ') + "\n"),
+            std::string::npos)
+      << out;
+}
+
 TEST_F(Aspiration, FullWindowAtTheFirstIteration) {
   ExpectPasses(Run(1, {5}), {{-32769, 32769}}, "one iteration");
+}
+
+}  // namespace
+}  // namespace tolvak
+
+namespace tolvak {
+namespace {
+
+// Server lines by kind and level, and the thinking line's book cut.
+TEST(KibitzReportTest, ServerLinesByKind) {
+  struct Row {
+    int level, kind, wtm, value;
+    std::uint64_t nodes, hits;
+    const char* text;
+    const char* out;
+  } rows[] = {
+      {1, 1, 1, 3, 0, 0, "", "kibitz mate in 3 moves.\n\n"},
+      {1, 1, 1, -2, 0, 0, "", "kibitz mated in 2 moves.\n\n"},
+      {0x12, 2, 1, 30, 1000, 0, " 1. e4",
+       "whisper ply=7; eval=+0.30; nps=1K; time=1.00; egtb=0\nwhisper  1. e4\n"},
+      {3, 3, 1, 0, 5000, 0, " x", ""},
+      {3, 3, 1, 0, 5001, 0, " x", "kibitz  x\n"},
+      {4, 4, 0, 0, 0, 0, " y", "kibitz  y\n"},
+      {5, 5, 0, 30, 6000, 2, " 1. ... e5", "kibitz d7-> 6K/s 1.00 -0.30  1. ... e5 egtb=2\n"},
+      {6, 6, 1, 30, 6000, 0, " 1. e4!", "kibitz d7+ 6K/s 1.00 >(+0.30)  1. e4! <re-searching>\n"},
+      {6, 6, 0, 30, 6000, 0, " 1. ... e5!", "kibitz d7+ 6K/s 1.00 <(-0.30)  1. ... e5! <re-searching>\n"},
+      {5, 5, 1, 30, 5000, 0, " z", ""},
+  };
+  for (const Row& r : rows) {
+    KibitzLevel = r.level;
+    std::string out = testing::StdoutOf([&] { KibitzReport(r.kind, r.wtm, 7, 100, r.value, r.nodes, r.hits, r.text); });
+    EXPECT_EQ(out, r.out) << r.level << " " << r.kind;
+  }
+  KibitzLevel = 0;
+  IcsChannel = 5;
+  std::snprintf(IcsChannelTitle, sizeof IcsChannelTitle, "%s", "computer");
+  KibitzLevel = 4;
+  EXPECT_EQ(testing::StdoutOf([] { KibitzReport(4, 1, 7, 100, 0, 0, 0, " w"); }), "tell 5 (computer)   w\n");
+  IcsChannelTitle[0] = 0;
+  EXPECT_EQ(testing::StdoutOf([] { KibitzReport(4, 1, 7, 100, 0, 0, 0, " w"); }), "tell 5  w\n");
+  IcsChannel = 0;
+  KibitzLevel = 0;
+  PostMode = 1;
+  EXPECT_EQ(testing::StdoutOf([] { KibitzReport(4, 0, 3, 250, -45, 1234, 0, " book moves: e4"); }),
+            "\t 3    -45     250   1234 s: e4\n");
+  // The summary after a move (kind 1) writes no thinking line; nothing at all while puzzling.
+  EXPECT_EQ(testing::StdoutOf([] { KibitzReport(1, 0, 3, 250, 2, 1234, 0, ""); }), "");
+  FindingPonderMove = 1;
+  EXPECT_EQ(testing::StdoutOf([] { KibitzReport(5, 0, 3, 250, 2, 1234, 0, "x"); }), "");
+  FindingPonderMove = 0;
+  PostMode = 0;
+}
+
+TEST(TreeProgressTest, RootSnapshot) {
+  testing::SearchPosition pos("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+  SearchBlock* b = pos.block();
+  RootMoveCount = 3;
+  RootMoves[0].status = kRootSearched;
+  RootMoves[1].status = 0;
+  RootMoves[2].status = 0;
+  // Ply 2's list: three moves, one handed out.
+  b->move_list[0] = 0;
+  b->move_list[1] = 5;
+  b->move_list[2] = 6;
+  b->move_list_end[2] = b->move_list;
+  b->move_list_end[3] = b->move_list + 3;
+  std::string out = testing::StdoutOf([&] { PrintSearchTreeProgress(b, 1, 0, 2); });
+  EXPECT_EQ(out, "1:2/3  2:2/3  \n");
 }
 
 }  // namespace
