@@ -259,6 +259,26 @@ TEST_F(Aspiration, FailHighAndFailLowLines) {
       << out;
 }
 
+// The time test after an iteration keeps the elapsed time to itself: the fail-low line of the next
+// iteration still shows the time since the search began.
+TEST_F(Aspiration, FailLowLineAfterATimedIterationShowsTheElapsedTime) {
+  testing::SearchPosition pos("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq -");
+  script = {0, -100, 50};
+  next_result = 0;
+  RootSearchFunction = ScriptedRootSearch;
+  testing::ResetSearchState(pos.block());
+  NoiseLevel = 0;
+  DisplayOptions &= ~kDisplayMoves;  // no progress line refreshes the reading
+  Thinking = 1;
+  SearchDepthLimit = 2;
+  std::string out = testing::StdoutOf([&] { IterativeDeepening(pos.wtm(), 1, 0); });
+  RootSearchFunction = RootSearch;
+  Thinking = 0;
+  DisplayOptions = 0xCFF;
+  ASSERT_GT(SearchStartTime, 6000u) << "the clock reads too small a value for this test";
+  EXPECT_NE(out.find("                2     0.00     -1   1. "), std::string::npos) << out;
+}
+
 TEST_F(Aspiration, FullWindowAtTheFirstIteration) {
   ExpectPasses(Run(1, {5}), {{-32769, 32769}}, "one iteration");
 }
