@@ -264,6 +264,35 @@ TEST(SearchOutput, HeaderAndStatisticsLines) {
   EXPECT_NE(run.output.find("  n=" + std::to_string(run.nodes) + "  "), std::string::npos);
 }
 
+TEST(SearchDriver, StartsBeyondTheLastIterationOrPrintsOnlyTheLastLine) {
+  // A previous line from iteration 60 leaves no iteration to run: the last value comes back.
+  SearchPosition pos("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq -");
+  testing::ResetSearchState(pos.block());
+  LastPV.pathd = 60;
+  LastRootValue = 123;
+  int value = 0;
+  testing::StdoutOf([&] { value = IterativeDeepening(pos.wtm(), 1, 0); });
+  EXPECT_EQ(value, 123);
+  EXPECT_EQ(IterationDepth, 61);
+  LastPV = PrincipalVariation{};
+  // Below the noise level exactly one line is printed, the last completed iteration's, at the end.
+  SearchRun run = pos.Search(4);
+  const std::regex line("\n {15}[ 0-9][0-9](->|   ) ");
+  const auto count = std::distance(std::sregex_iterator(run.output.begin(), run.output.end(), line),
+                                   std::sregex_iterator());
+  EXPECT_EQ(count, 1) << run.output;
+  EXPECT_NE(run.output.find("\n                4->"), std::string::npos) << run.output;
+}
+
+TEST(SearchCounters, CountsPast32Bits) {
+  EXPECT_STREQ(FormatCount(5000000000ull), "5000.0M");
+  SearchCounters c{};
+  c.fail_high = 3000000000ull;
+  c.fail_high_first = 2900000000ull;
+  // The percentage's product passes 2^32 on the way.
+  EXPECT_EQ(100 * c.fail_high_first / c.fail_high, 96u);
+}
+
 // Every principal-variation line printed during a search replays legally from the root.
 TEST(SearchOutput, PrintedLinesAreLegal) {
   for (const char* fen : {"r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq -",
