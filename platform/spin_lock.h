@@ -14,15 +14,23 @@ inline void CpuPause() {
 #endif
 }
 
+// The lock word itself, for locks that live in records whose layout is fixed.
+inline void AcquireSpinLock(std::atomic<int>& lock) {
+  while (lock.exchange(1, std::memory_order_acquire)) {
+    // Wait on plain reads, so the cache line is not bounced by exchanges while another thread holds it.
+    while (lock.load(std::memory_order_relaxed)) CpuPause();
+  }
+}
+
+inline void ReleaseSpinLock(std::atomic<int>& lock) { lock.store(0, std::memory_order_release); }
+
 struct SpinLock {
   std::atomic<int> word{0};
 
-  void Acquire() {
-    while (word.exchange(1, std::memory_order_acquire) != 0) CpuPause();
-  }
+  void Acquire() { AcquireSpinLock(word); }
   // 1 when the lock was free and is now held.
   bool TryAcquire() { return word.exchange(1, std::memory_order_acquire) == 0; }
-  void Release() { word.store(0, std::memory_order_release); }
+  void Release() { ReleaseSpinLock(word); }
   // Set-up only, while no thread can hold it.
   void Reset() { word.store(0, std::memory_order_relaxed); }
   bool Held() const { return word.load(std::memory_order_relaxed) != 0; }
