@@ -12,6 +12,7 @@
 #include "main/game_commands.h"
 #include "main/input.h"
 #include "main/interpreter.h"
+#include "main/search_commands.h"
 #include "search/search_state.h"
 #include "search/time_control.h"
 
@@ -95,25 +96,6 @@ int WordToCentiseconds(const char* text) {
   if (cs > INT_MAX) return INT_MAX;
   if (cs < INT_MIN) return INT_MIN;
   return static_cast<int>(cs);
-}
-
-int ParseTimeText(const char* text) {
-  long long total = 0, current = 0;
-  for (const char* p = text; *p; ++p) {
-    if (std::isdigit(static_cast<unsigned char>(*p))) {
-      current = current * 10 + (*p - '0');
-    } else if (*p == ':') {
-      total = (total + current) * 60;
-      current = 0;
-    } else {
-      Print(kDisplayAlways, "illegal character in time, please re-enter\n");
-      continue;
-    }
-    // Far beyond any clock: stop growing before the sum can overflow.
-    if (current > INT_MAX) current = INT_MAX;
-    if (total > INT_MAX) total = INT_MAX;
-  }
-  return ClampToInt(total + current);
 }
 
 const char* FormatClockHMS(unsigned centiseconds) {

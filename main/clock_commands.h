@@ -23,8 +23,7 @@ int WordToInt(const char* text);
 // A typed decimal number times 100, rounded (seconds to centiseconds), held to the int range.
 int WordToCentiseconds(const char* text);
 
-// Seconds of "h:m:s", "m:s" or "s" text; each stray character is reported and skipped.
-int ParseTimeText(const char* text);
+// ParseTimeText (seconds of "h:m:s" text) is declared with the search's settings commands.
 // "%3u:%02u:%02u" hours, minutes, seconds of a centisecond count; static buffer.
 const char* FormatClockHMS(unsigned centiseconds);
 
