@@ -244,6 +244,35 @@ class GamePlay(unittest.TestCase):
             self.assertEqual(to_seconds(white), 600)
 
 
+class Console(unittest.TestCase):
+    def test_console_game_with_speech(self):
+        # The speech program gets the word as its one argument, without a shell; missing, nothing happens.
+        with Protocol() as t:
+            t.write_file("Speak.exe", '#!/bin/sh\nprintf "%s|" "$1" >> spoken.txt\n')
+            os.chmod(t.path("Speak.exe"), 0o755)
+            t.start()
+            t.send("speech on")
+            t.send("alarm off")
+            t.send("sd 2")
+            t.send("e4")
+            reply = t.expect(r"Black\(1\): (\S+)\n", 10 * SLOW).group(1)
+            t.send("quit")
+            t.wait()
+            deadline = time.monotonic() + 5
+            while not os.path.exists(t.path("spoken.txt")) and time.monotonic() < deadline:
+                time.sleep(0.05)
+            with open(t.path("spoken.txt")) as f:
+                self.assertEqual(f.read(), reply + "|")
+        with Protocol() as t:
+            t.start()
+            t.send("speech on")
+            t.send("sd 2")
+            t.send("e4")
+            t.expect(r"Black\(1\): \S+\n", 10 * SLOW)
+            code, _ = t.close()
+            self.assertEqual(code, 0)
+
+
 class TakeBacks(unittest.TestCase):
     MOVES = ["e4", "e5", "Nf3", "Nc6", "Bb5", "a6", "Ba4", "Nf6", "O-O"]
 
