@@ -221,7 +221,7 @@ int IterativeDeepening(int wtm, int search_kind, int root_list_ready) {
             RootMoves[i].status &= 0xF7F;
             break;
           }
-        value = RootSearch(root, RootAlpha, RootBeta, wtm, IterationDepth);
+        value = RootSearchFunction(root, RootAlpha, RootBeta, wtm, IterationDepth);
         NoiseExceeded = root->nodes_searched > static_cast<std::uint64_t>(NoiseLevel) ? 1 : 0;
         if (AbortSearch || TimeAbort || (RootAlpha < value && value < RootBeta)) break;
         std::uint32_t& status = RootMoves[0].status;
