@@ -169,6 +169,8 @@ class GamePlay(unittest.TestCase):
             t.send("force")
             t.send("ping 42")
             t.expect(r"^pong 42$", 2 * SLOW)
+            t.send(".")  # idle
+            t.expect(r"^stat01: 0 0 0 0 0$", 2 * SLOW)
 
     def test_move_now_refusal_and_abort_while_thinking(self):
         with Protocol() as t:
@@ -180,6 +182,10 @@ class GamePlay(unittest.TestCase):
             t.wait_log(r"depth\s+time\s+score\s+variation")
             t.send("hash 8M")
             t.wait_log(r"command not legal now\.")
+            t.send(".")  # the search state, one line
+            m = t.expect(r"^stat01: (\d+) (\d+) (\d+) (\d+) (\d+)$", 5 * SLOW)
+            self.assertGreater(int(m.group(2)), 0)
+            self.assertEqual(int(m.group(5)), 20)
             started = time.monotonic()
             t.send("?")
             t.expect(r"^move \S+$", 5 * SLOW)
