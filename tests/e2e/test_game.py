@@ -213,6 +213,23 @@ class GamePlay(unittest.TestCase):
             m = t.expect(r"^setboard (.*)$")
             self.assertEqual(fen_key(m.group(1)), "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq")
 
+    def test_new_while_thinking_starts_the_game_without_the_move(self):
+        with Protocol() as t:
+            t.start_protocol()
+            t.send("new")
+            t.send("easy")
+            t.send("st 60")
+            t.send("e4")  # the program thinks for Black
+            t.wait_log(r"depth\s+time\s+score\s+variation")
+            t.send("new")
+            t.barrier()
+            time.sleep(0.3)
+            self.assertEqual(t.moves_out(), [])
+            t.send("force")
+            t.send("savepos")
+            m = t.expect(r"^setboard (.*)$")
+            self.assertEqual(fen_key(m.group(1)), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq")
+
     def test_new_drops_the_depth_limit(self):
         with Protocol() as t:
             t.start_protocol()
