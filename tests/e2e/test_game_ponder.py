@@ -42,6 +42,13 @@ class Pondering(unittest.TestCase):
             moves = re.findall(r"^move (\S+)$", t.output(), re.MULTILINE)
             self.assertIsNone(pgn_replay([moves[0], other, moves[1]])[0])
 
+    def test_closed_input_ends_a_ponder_search(self):
+        with Protocol() as t:
+            self.start_and_get_hint(t)
+            t.wait_log(r"\[pondering\]")
+            code, _ = t.close(timeout=10 * SLOW)
+            self.assertEqual(code, 0)
+
     def test_expected_castling_stays_legal_after_an_aborted_ponder_search(self):
         # The first ponder search castles at ply 0; a refused command stops it and the next one must
         # still find the castling legal in the game position.
