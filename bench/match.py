@@ -82,15 +82,19 @@ def report(name, wins, draws, losses, unfinished):
         print("%-10s no finished game (%d unfinished)" % (name, unfinished))
         return
     score = (wins + 0.5 * draws) / n
+    tail = "  [%d unfinished]" % unfinished if unfinished else ""
+    if score in (0.0, 1.0):
+        # No spread to measure: the one-sided 95% bound of a clean sweep (0.05 ** (1 / n)).
+        bound = elo(0.05 ** (1.0 / n))
+        print("%-10s games %3d  +%d =%d -%d  score %5.1f%%  Elo %s %+.0f (95%%)%s" %
+              (name, n, wins, draws, losses, 100 * score, ">" if score else "<", bound if score else -bound, tail))
+        return
     # Per-game variance of the score, then a 95% interval of the mean, turned into Elo.
     variance = (wins * (1 - score) ** 2 + draws * (0.5 - score) ** 2 + losses * score ** 2) / n
     margin = 1.96 * math.sqrt(variance / n)
     low, high = elo(score - margin), elo(score + margin)
-    diff = elo(score)
     print("%-10s games %3d  +%d =%d -%d  score %5.1f%%  Elo %+6.0f  +- %.0f  (95%%: %+.0f .. %+.0f)%s" %
-          (name, n, wins, draws, losses, 100 * score, diff, (high - low) / 2, low, high,
-           "  [%d unfinished]" % unfinished if unfinished else ""))
-
+          (name, n, wins, draws, losses, 100 * score, elo(score), (high - low) / 2, low, high, tail))
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
