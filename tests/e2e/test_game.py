@@ -296,6 +296,20 @@ class Console(unittest.TestCase):
             self.assertEqual(code, 0)
 
 
+    def test_console_force_replaces_the_last_half_move(self):
+        with Protocol() as t:
+            t.start()
+            t.send("sd 2")
+            t.send("e4")
+            t.expect(r"Black\(1\): \S+\n", 10 * SLOW)
+            t.send("force Nf6")
+            t.send("savepos")
+            m = t.expect(r"setboard (.*)\n")
+            _, fen = pgn_replay(["e4", "Nf6"])
+            self.assertEqual(fen_key(m.group(1)), fen_key(fen))
+            self.assertEqual(t.history_text()[:20], "       e4\n      Nf6\n")
+
+
 class TakeBacks(unittest.TestCase):
     MOVES = ["e4", "e5", "Nf3", "Nc6", "Bb5", "a6", "Ba4", "Nf6", "O-O"]
 
