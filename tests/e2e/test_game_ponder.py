@@ -42,6 +42,24 @@ class Pondering(unittest.TestCase):
             moves = re.findall(r"^move (\S+)$", t.output(), re.MULTILINE)
             self.assertIsNone(pgn_replay([moves[0], other, moves[1]])[0])
 
+    def test_finished_ponder_search_is_reused_for_the_expected_move(self):
+        with Protocol() as t:
+            t.start_protocol()
+            t.send("new")
+            t.send("hard")
+            t.send("post")
+            t.send("sd 4")
+            t.send("go")
+            t.expect(r"^move \S+$", 10 * SLOW)
+            hint = t.expect(r"^Hint: (\S+)$", 10 * SLOW).group(1)
+            # The statistics of the own search and then of the depth-limited ponder search.
+            t.wait_log(r"(?s)time=\S+\s+mat=.*time=\S+\s+mat=")
+            searches = t.log_text().count("depth   time  score   variation")
+            t.send(hint)
+            t.expect(r"^move \S+$", 5 * SLOW)
+            t.barrier()
+            self.assertEqual(t.log_text().count("depth   time  score   variation"), searches)
+
     def test_closed_input_ends_a_ponder_search(self):
         with Protocol() as t:
             self.start_and_get_hint(t)
