@@ -54,11 +54,11 @@ class Pondering(unittest.TestCase):
             hint = t.expect(r"^Hint: (\S+)$", 10 * SLOW).group(1)
             # The statistics of the own search and then of the depth-limited ponder search.
             t.wait_log(r"(?s)time=\S+\s+mat=.*time=\S+\s+mat=")
-            searches = t.log_text().count("depth   time  score   variation")
             t.send(hint)
             t.expect(r"^move \S+$", 5 * SLOW)
-            t.barrier()
-            self.assertEqual(t.log_text().count("depth   time  score   variation"), searches)
+            # Between the opponent's move and the program's reply in the log: no search.
+            m = t.wait_log(r"(?s)\nBlack\(1\): %s\n(.*?)\nWhite\(2\): " % re.escape(hint))
+            self.assertNotIn("depth   time  score   variation", m.group(1))
 
     def test_closed_input_ends_a_ponder_search(self):
         with Protocol() as t:
