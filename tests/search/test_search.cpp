@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -246,6 +247,50 @@ TEST(SearchDeterminism, SameSearchTwiceFromAClearedTable) {
     EXPECT_EQ(a.pv, b.pv) << fen;
     EXPECT_EQ(a.value, b.value) << fen;
   }
+}
+
+TEST(SearchOutput, HeaderAndStatisticsLines) {
+  SearchPosition pos("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq -");
+  SearchRun run = pos.Search(4);
+  const std::regex lines(
+      "              depth   time  score   variation \\(1\\)\n"
+      "(.|\n)*"
+      "               4->  [ 0-9.:]{6} [ -]{1,3}[0-9]+\\.[0-9]{2}   1\\. .*\n"
+      "              time=[0-9.:]+  mat=0  n=[0-9]+  fh=[0-9]+%  nps=[0-9.]+[KM]?\n"
+      "              extensions=[0-9.KM]+ qchecks=[0-9.KM]+ reduced=[0-9.KM]+ pruned=[0-9.KM]+\n"
+      "              predicted=0  evals=[0-9.KM]+  50move=0  EGTBprobes=0  hits=0\n"
+      "              SMP->  splits=0  aborts=0  data=0/65536  elap=[0-9.:]+\n");
+  EXPECT_TRUE(std::regex_search(run.output, lines)) << run.output;
+  EXPECT_NE(run.output.find("  n=" + std::to_string(run.nodes) + "  "), std::string::npos);
+}
+
+TEST(SearchDriver, StartsBeyondTheLastIterationOrPrintsOnlyTheLastLine) {
+  // A previous line from iteration 60 leaves no iteration to run: the last value comes back.
+  SearchPosition pos("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq -");
+  testing::ResetSearchState(pos.block());
+  LastPV.pathd = 60;
+  LastRootValue = 123;
+  int value = 0;
+  testing::StdoutOf([&] { value = IterativeDeepening(pos.wtm(), 1, 0); });
+  EXPECT_EQ(value, 123);
+  EXPECT_EQ(IterationDepth, 61);
+  LastPV = PrincipalVariation{};
+  // Below the noise level exactly one line is printed, the last completed iteration's, at the end.
+  SearchRun run = pos.Search(4);
+  const std::regex line("\n {15}[ 0-9][0-9](->|   ) ");
+  const auto count = std::distance(std::sregex_iterator(run.output.begin(), run.output.end(), line),
+                                   std::sregex_iterator());
+  EXPECT_EQ(count, 1) << run.output;
+  EXPECT_NE(run.output.find("\n                4->"), std::string::npos) << run.output;
+}
+
+TEST(SearchCounters, CountsPast32Bits) {
+  EXPECT_STREQ(FormatCount(5000000000ull), "5000.0M");
+  SearchCounters c{};
+  c.fail_high = 3000000000ull;
+  c.fail_high_first = 2900000000ull;
+  // The percentage's product passes 2^32 on the way.
+  EXPECT_EQ(100 * c.fail_high_first / c.fail_high, 96u);
 }
 
 // Every principal-variation line printed during a search replays legally from the root.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "board/output.h"
 #include "search/search.h"
 #include "search/search_output.h"
+#include "search/transref.h"
 #include "search_test_support.h"
 
 namespace tolvak {
@@ -88,6 +90,23 @@ TEST_F(PvOutput, LineLayouts) {
   pv.pathh = 0;
   EXPECT_EQ(Show(5, 1, 30, pv), "                3->   0.00   0.30   e4 e5 Nf3\n");
   DisplayOptions |= kDisplayMoveNumbers;
+}
+
+// A line ending in a table hit is extended from the table, but only by legal moves: an upper-bound
+// entry may carry a move that left its own king attacked.
+TEST_F(PvOutput, TableExtensionTakesOnlyLegalMoves) {
+  pos_ = std::make_unique<testing::SearchPosition>("4k3/4r3/8/8/8/8/4B3/4K3 b - -");
+  SearchBlock* b = pos_->block();
+  ClearHashTables();
+  PrincipalVariation pv = Line({"e8d8"}, 0);
+  pv.pathh = 1;
+  // After Kd8 the bishop is pinned: Bd3 is pseudo-legal only.
+  b->position_state[1] = b->position_state[0];
+  MakeMove(b, 1, pv.path[1], 0);
+  TransRefInstallMove(b, 1, MoveWord(12, 19, kBishop));
+  UnmakeMove(b, 1, pv.path[1], 0);
+  std::string out = Show(5, 0, 0, pv);
+  EXPECT_EQ(out, "                3->   0.00   0.00   1. ... Kd8 <HT>\n");
 }
 
 TEST_F(PvOutput, LongLinesWrapAtABlankWithContinuationIndent) {
@@ -178,7 +197,8 @@ int ScriptedRootSearch(SearchBlock* block, int alpha, int beta, int, int) {
   passes.push_back({alpha, beta});
   const int v = next_result < script.size() ? script[next_result++] : 0;
   if (v > alpha && v < beta) RootValue = v;
-  block->pv[1].pathl = 0;
+  block->pv[1].path[1] = RootMoves[0].move;
+  block->pv[1].pathl = 1;
   return v;
 }
 
@@ -228,8 +248,133 @@ TEST_F(Aspiration, FailLowAfterFailHighEndsThePass) {
                "fail high, fail low");
 }
 
+TEST_F(Aspiration, FailHighAndFailLowLines) {
+  testing::SearchPosition pos("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq -");
+  passes.clear();
+  script = {0, 100, 200, 400, 50};
+  next_result = 0;
+  RootSearchFunction = ScriptedRootSearch;
+  testing::ResetSearchState(pos.block());
+  NoiseLevel = 0;
+  SearchDepthLimit = 2;
+  std::string out = testing::StdoutOf([&] { IterativeDeepening(pos.wtm(), 1, 0); });
+  RootSearchFunction = RootSearch;
+  const std::string move = MoveToSan(pos.block(), RootMoves[0].move, 1, 1);
+  // The time field is "%6.2f" seconds; a slow machine may show more than 0.00.
+  auto has_line = [&](const std::string& mark, const std::string& end) {
+    std::string pattern = "\n {16}2 {3}[ 0-9.:]{6} {5}" + mark + " {3}1\\. ";
+    for (char c : move + end) {
+      if (std::string("+.?!()[]*\\").find(c) != std::string::npos) pattern += '\\';
+      pattern += c;
+    }
+    pattern += " {20}\n";
+    return std::regex_search(out, std::regex(pattern));
+  };
+  for (const char* mark : {"\\+1", "\\+3", "\\+M"}) EXPECT_TRUE(has_line(mark, "!")) << mark << "\n" << out;
+  script = {0, -100, 50};
+  next_result = 0;
+  RootSearchFunction = ScriptedRootSearch;
+  testing::ResetSearchState(pos.block());
+  NoiseLevel = 0;
+  SearchDepthLimit = 2;
+  out = testing::StdoutOf([&] { IterativeDeepening(pos.wtm(), 1, 0); });
+  RootSearchFunction = RootSearch;
+  EXPECT_TRUE(has_line("-1", "?")) << out;
+}
+
+// The time test after an iteration keeps the elapsed time to itself: the fail-low line of the next
+// iteration still shows the time since the search began.
+TEST_F(Aspiration, FailLowLineAfterATimedIterationShowsTheElapsedTime) {
+  testing::SearchPosition pos("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq -");
+  script = {0, -100, 50};
+  next_result = 0;
+  RootSearchFunction = ScriptedRootSearch;
+  testing::ResetSearchState(pos.block());
+  NoiseLevel = 0;
+  DisplayOptions &= ~kDisplayMoves;  // no progress line refreshes the reading
+  Thinking = 1;
+  SearchDepthLimit = 2;
+  std::string out = testing::StdoutOf([&] { IterativeDeepening(pos.wtm(), 1, 0); });
+  RootSearchFunction = RootSearch;
+  Thinking = 0;
+  DisplayOptions = 0xCFF;
+  ASSERT_GT(SearchStartTime, 6000u) << "the clock reads too small a value for this test";
+  // Seconds with two decimals below a minute; a clock reading taken for an elapsed time gives minutes.
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(out, m, std::regex("\n {16}2 {3} *([0-9]+\\.[0-9]{2}) {5}-1 {3}1\\. "))) << out;
+  EXPECT_LT(std::stod(m[1].str()), 60.0) << out;
+}
+
 TEST_F(Aspiration, FullWindowAtTheFirstIteration) {
   ExpectPasses(Run(1, {5}), {{-32769, 32769}}, "one iteration");
+}
+
+}  // namespace
+}  // namespace tolvak
+
+namespace tolvak {
+namespace {
+
+// Server lines by kind and level, and the thinking line's book cut.
+TEST(KibitzReportTest, ServerLinesByKind) {
+  struct Row {
+    int level, kind, wtm, value;
+    std::uint64_t nodes, hits;
+    const char* text;
+    const char* out;
+  } rows[] = {
+      {1, 1, 1, 3, 0, 0, "", "kibitz mate in 3 moves.\n\n"},
+      {1, 1, 1, -2, 0, 0, "", "kibitz mated in 2 moves.\n\n"},
+      {0x12, 2, 1, 30, 1000, 0, " 1. e4",
+       "whisper ply=7; eval=+0.30; nps=1K; time=1.00; egtb=0\nwhisper  1. e4\n"},
+      {3, 3, 1, 0, 5000, 0, " x", ""},
+      {3, 3, 1, 0, 5001, 0, " x", "kibitz  x\n"},
+      {4, 4, 0, 0, 0, 0, " y", "kibitz  y\n"},
+      {5, 5, 0, 30, 6000, 2, " 1. ... e5", "kibitz d7-> 6K/s 1.00 -0.30  1. ... e5 egtb=2\n"},
+      {6, 6, 1, 30, 6000, 0, " 1. e4!", "kibitz d7+ 6K/s 1.00 >(+0.30)  1. e4! <re-searching>\n"},
+      {6, 6, 0, 30, 6000, 0, " 1. ... e5!", "kibitz d7+ 6K/s 1.00 <(-0.30)  1. ... e5! <re-searching>\n"},
+      {5, 5, 1, 30, 5000, 0, " z", ""},
+  };
+  for (const Row& r : rows) {
+    KibitzLevel = r.level;
+    std::string out = testing::StdoutOf([&] { KibitzReport(r.kind, r.wtm, 7, 100, r.value, r.nodes, r.hits, r.text); });
+    EXPECT_EQ(out, r.out) << r.level << " " << r.kind;
+  }
+  KibitzLevel = 0;
+  IcsChannel = 5;
+  std::snprintf(IcsChannelTitle, sizeof IcsChannelTitle, "%s", "computer");
+  KibitzLevel = 4;
+  EXPECT_EQ(testing::StdoutOf([] { KibitzReport(4, 1, 7, 100, 0, 0, 0, " w"); }), "tell 5 (computer)   w\n");
+  IcsChannelTitle[0] = 0;
+  EXPECT_EQ(testing::StdoutOf([] { KibitzReport(4, 1, 7, 100, 0, 0, 0, " w"); }), "tell 5  w\n");
+  IcsChannel = 0;
+  KibitzLevel = 0;
+  PostMode = 1;
+  EXPECT_EQ(testing::StdoutOf([] { KibitzReport(4, 0, 3, 250, -45, 1234, 0, " book moves: e4"); }),
+            "\t 3    -45     250   1234 s: e4\n");
+  // The summary after a move (kind 1) writes no thinking line; nothing at all while puzzling.
+  EXPECT_EQ(testing::StdoutOf([] { KibitzReport(1, 0, 3, 250, 2, 1234, 0, ""); }), "");
+  FindingPonderMove = 1;
+  EXPECT_EQ(testing::StdoutOf([] { KibitzReport(5, 0, 3, 250, 2, 1234, 0, "x"); }), "");
+  FindingPonderMove = 0;
+  PostMode = 0;
+}
+
+TEST(TreeProgressTest, RootSnapshot) {
+  testing::SearchPosition pos("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+  SearchBlock* b = pos.block();
+  RootMoveCount = 3;
+  RootMoves[0].status = kRootSearched;
+  RootMoves[1].status = 0;
+  RootMoves[2].status = 0;
+  // Ply 2's list: three moves, one handed out.
+  b->move_list[0] = 0;
+  b->move_list[1] = 5;
+  b->move_list[2] = 6;
+  b->move_list_end[2] = b->move_list;
+  b->move_list_end[3] = b->move_list + 3;
+  std::string out = testing::StdoutOf([&] { PrintSearchTreeProgress(b, 1, 0, 2); });
+  EXPECT_EQ(out, "1:2/3  2:2/3  \n");
 }
 
 }  // namespace

@@ -190,32 +190,35 @@ TEST(NullMoveTest, NotTriedWithoutPieces) {
 }
 
 TEST(TablebaseGateTest, NoProbeWhileOneSideHoldsARight) {
-  SearchPosition pos("r3k2r/8/8/8/8/8/8/4K3 w kq -");
-  SearchBlock* b = pos.block();
-  SearchTablebaseLimit = 32;
-  IterationDepth = 4;
-  b->position_state[2] = b->position_state[0];
-  b->curmv[1] = 0;
-  b->in_check[2] = 0;
-  b->move_list_end[2] = b->move_list;
   struct Row {
-    int white, black;  // castle bytes at the node
+    const char* fen;
+    const char* move;  // White's move at ply 1
     std::uint64_t probes;
   } rows[] = {
-      {-1, 3, 0},  // White castled inside the search, Black still holds both rights: -1 + ... must not pass
-      {-1, 1, 0},  // the bytes add up to 0 here
-      {0, 0, 1},   // no right on either side: probed
-      {-1, 0, 1},
+      // White castles inside the search (castle byte -1) while Black keeps O-O (1): the bytes add up to 0.
+      {"4k2r/8/8/8/8/8/8/4K2R w Kk -", "e1g1", 0},
+      {"r3k2r/8/8/8/8/8/8/4K2R w Kkq -", "e1g1", 0},
+      // No right left on either side: probed.
+      {"4k3/8/8/8/8/8/8/4K2R w K -", "e1g1", 1},
+      {"4k3/8/8/8/8/8/8/4K2R w - -", "e1f1", 1},
   };
   for (const Row& r : rows) {
-    b->position_state[2].castle[1] = static_cast<std::int8_t>(r.white);
-    b->position_state[2].castle[0] = static_cast<std::int8_t>(r.black);
+    SearchPosition pos(r.fen);
+    SearchBlock* b = pos.block();
+    SearchTablebaseLimit = 32;
+    IterationDepth = 4;
+    Move m = Coordinate(b, r.move, 1, 1);
+    ASSERT_NE(m, 0u) << r.fen;
+    MakeMove(b, 1, m, 1);
+    b->curmv[1] = m;
+    b->in_check[2] = 0;
+    b->move_list_end[2] = b->move_list;
     b->counters.egtb_probes = 0;
-    ClearHashTables();
-    AlphaBetaSearch(b, -100, 100, pos.wtm(), 1, 2, 0);
-    EXPECT_EQ(b->counters.egtb_probes, r.probes) << r.white << " " << r.black;
+    AlphaBetaSearch(b, -100, 100, 0, 1, 2, 0);
+    EXPECT_EQ(b->counters.egtb_probes, r.probes) << r.fen;
+    UnmakeMove(b, 1, m, 1);
+    SearchTablebaseLimit = 0;
   }
-  SearchTablebaseLimit = 0;
 }
 
 TEST(CountdownTest, OnlyTheMainThreadCountsDown) {
