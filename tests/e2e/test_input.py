@@ -99,8 +99,9 @@ class CommandTest(unittest.TestCase):
     def test_rows_not_built_and_shortest_forms(self):
         code, out = run_lines(["w hello", "whit", "ha", "sd 5", "bl", "ed", "st 5", "s"])
         self.assertEqual(code, 0)
-        for keyword in ("whisper", "white", "hard", "sd", "st", "smpgroup"):
+        for keyword in ("white", "hard", "sd", "st", "smpgroup"):
             self.assertIn('command "%s" is not available yet\n' % keyword, out)
+        self.assertIn("usage:  whisper <level>\n", out)
         self.assertIn("Illegal move: bl\n", out)
         self.assertIn("Illegal move: ed\n", out)
 
@@ -141,7 +142,7 @@ class ConsoleTest(unittest.TestCase):
             try:
                 wait_for("White(1): ")
                 os.write(master, b"w hello\n")
-                wait_for('command "whisper" is not available yet')
+                wait_for("usage:  whisper <level>")
                 os.write(master, b"\x04")
                 self.assertEqual(proc.wait(10), 0)
             finally:
