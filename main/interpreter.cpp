@@ -17,6 +17,7 @@
 #include "main/position_commands.h"
 #include "main/search_commands.h"
 #include "main/startup.h"
+#include "main/test_suite.h"
 #include "search/transref.h"
 
 namespace tolvak {
@@ -145,7 +146,7 @@ constexpr KeywordRow kKeywordRows[] = {
     {114, "surplus",     kPrefix,           CommandSurplus},
     {115, "swindle",     kPrefix,           CommandSwindle},
     {116, "tags",        kPrefix,           CommandNotAvailable},
-    {117, "test",        kPrefix,           CommandNotAvailable},
+    {117, "test",        kPrefix,           CommandTest},
     {118, "time",        kPrefix,           CommandNotAvailable},
     {119, "timebook",    kPrefix,           CommandTimebook},
     {120, "timeleft",    kPrefix,           CommandNotAvailable},
