@@ -9,6 +9,7 @@
 // Headers that declare the row handlers, one per room.
 #include "evaluate/evaluate.h"
 #include "evaluate/personality.h"
+#include "main/benchmark.h"
 #include "main/board_editor.h"
 #include "main/clock_commands.h"
 #include "main/display_commands.h"
@@ -41,13 +42,13 @@ constexpr KeywordRow kKeywordRows[] = {
     {  8, "annotatet",   kPrefix,           CommandNotAvailable},
     {  9, "batch",       kPrefix,           CommandBatch},
     { 10, "beep",        kPrefix,           CommandIgnoredInProtocol},
-    { 11, "bench",       kPrefix,           CommandNotAvailable},
-    { 12, "bench1",      kPrefix,           CommandNotAvailable},
-    { 13, "bench-1",     kPrefix,           CommandNotAvailable},
-    { 14, "bench2",      kPrefix,           CommandNotAvailable},
-    { 15, "bench-2",     kPrefix,           CommandNotAvailable},
-    { 16, "bench+1",     kPrefix,           CommandNotAvailable},
-    { 17, "bench+2",     kPrefix,           CommandNotAvailable},
+    { 11, "bench",       kPrefix,           CommandBench},
+    { 12, "bench1",      kPrefix,           CommandBench},
+    { 13, "bench-1",     kPrefix,           CommandBench},
+    { 14, "bench2",      kPrefix,           CommandBench},
+    { 15, "bench-2",     kPrefix,           CommandBench},
+    { 16, "bench+1",     kPrefix,           CommandBench},
+    { 17, "bench+2",     kPrefix,           CommandBench},
     { 18, "bk",          kPrefix,           CommandNotAvailable},
     { 19, "white",       kExact,            CommandWhiteExact},
     { 20, "black",       kExact,            CommandBlack},
