@@ -9,6 +9,7 @@
 // Headers that declare the row handlers, one per room.
 #include "evaluate/evaluate.h"
 #include "evaluate/personality.h"
+#include "main/analyze.h"
 #include "main/benchmark.h"
 #include "main/board_editor.h"
 #include "main/clock_commands.h"
@@ -36,7 +37,7 @@ constexpr KeywordRow kKeywordRows[] = {
     {  2, "accepted",    kPrefix,           CommandAccepted},
     {  3, "adaptive",    kPrefix,           CommandAdaptive},
     {  4, "alarm",       kPrefix,           CommandAlarm},
-    {  5, "analyze",     kPrefix,           CommandNotAvailable},
+    {  5, "analyze",     kPrefix,           CommandAnalyze},
     {  6, "annotate",    kPrefix,           CommandNotAvailable},
     {  7, "annotateh",   kPrefix,           CommandNotAvailable},
     {  8, "annotatet",   kPrefix,           CommandNotAvailable},

@@ -46,6 +46,11 @@ class DisplayTest(unittest.TestCase):
         self.assertIn("display ply-1 moves as they are searched.\n", out.split("display general")[-1])
         self.assertNotIn("display move numbers in variations.\n", out.split("display general")[-1])
 
+    def test_board(self):
+        out, _ = run(["setboard 4k3/8/8/8/8/8/8/R3K3 w Q -", "display"])
+        self.assertIn("    1  |-R-|   | . |   |-K-|   | . |   |\n", out)
+        self.assertIn("    8  |   | . |   | . |<K>| . |   | . |\n", out)
+
 
 class InfoTest(unittest.TestCase):
     def test_default_settings(self):

@@ -30,10 +30,12 @@ class EditorOracleTest(unittest.TestCase):
         with open(FIXTURE) as f:
             rows = [line.rstrip("\n").split("|") for line in f if line.strip()]
         self.assertGreaterEqual(len(rows), 20, "fixture %s is missing or short" % FIXTURE)
-        lines, expected = [], []
+        # The front end's dialect: protocol mode, where "force" stops the program from moving.
+        lines, expected = ["xboard", "protover 2"], []
         for fen, edit in rows:
             placement, side = fen.split()
-            lines.append(BLACK_TO_MOVE if side == "b" else WHITE_TO_MOVE)
+            # As the front end does it: a move in force mode gives Black the move before the edit.
+            lines += ["new", "force", "a2a3"] if side == "b" else ["new", "force"]
             lines += ["edit", *edit.split(","), "savepos"]
             expected.append((placement, side))
         out, _, _ = run(lines)
@@ -63,6 +65,19 @@ class EditorRulesTest(unittest.TestCase):
             lines.append("savepos")
         out, _, _ = run(lines)
         self.assertEqual(SAVED.findall(out), [fen for _, fen in cases])
+
+    def test_protocol_mode_logs_the_commands(self):
+        with Tolvak() as t:
+            t.start()
+            for line in ("xboard", "protover 2", "new", "force", "e2e4", "edit", "#", "Ke1", "c", "Ke8",
+                         ".", "savepos"):
+                t.send(line)
+            t.expect(r"setboard 4k3/8/8/8/8/8/8/4K3 b  - -\n")
+            code, out = t.close()
+            log = t.log_text()
+        self.assertEqual(code, 0)
+        self.assertNotIn("edit(white)", out)
+        self.assertIn("edit.command:#\nedit.command:Ke1\nedit.command:c\nedit.command:Ke8\nedit.command:.\n", log)
 
     def test_words_and_squares(self):
         out, _, _ = run(["edit", "#", "Ke1", "e4", "pd4", "Pc4", "xc4", "Ke9", "Zz", "Mxe4", "abcd",
