@@ -8,8 +8,15 @@ command -v g++ >/dev/null 2>&1 || missing+=(g++)
 command -v make >/dev/null 2>&1 || missing+=(make)
 command -v python3 >/dev/null 2>&1 || missing+=(python3)
 [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
+# The analysis session under a real front end (tests/e2e/test_analyze_xboard.py).
+command -v Xvfb >/dev/null 2>&1 || missing+=(xvfb)
+[ -x /usr/games/xboard ] || missing+=(xboard)
 if [ "${1:-}" = "--bench" ]; then
   [ -f /usr/include/benchmark/benchmark.h ] || missing+=(libbenchmark-dev)
+  # The opponents of bench/wac_suite.py.
+  for engine in polyglot stockfish glaurung toga2; do
+    [ -x /usr/games/$engine ] || missing+=($engine)
+  done
 fi
 [ ${#missing[@]} -eq 0 ] && exit 0
 if [ "$(id -u)" -eq 0 ]; then

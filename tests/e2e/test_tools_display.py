@@ -109,6 +109,16 @@ class HistoryTest(unittest.TestCase):
         self.assertIn("White(1):     white       black\nWhite(1): ", out)
         self.assertIn("    white       black\n  1  pass        ...\n", out)
 
+    def test_two_columns_after_moves(self):
+        out, _ = run(["xboard", "force", "e2e4", "e7e5", "g1f3", "history"])
+        self.assertIn("    white       black\n  1  e4          e5        \n  2  Nf3         ...\n", out)
+
+
+class BatchTest(unittest.TestCase):
+    def test_words(self):
+        out, _ = run(["batch on", "batch off", "batch", "batch yes"])
+        self.assertEqual(out.count("usage:  batch on|off\n"), 2)
+
 
 if __name__ == "__main__":
     unittest.main()
