@@ -1,6 +1,7 @@
 #include "main/benchmark.h"
 
 #include <cinttypes>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -37,6 +38,11 @@ void Say(const char* text) {
 
 }  // namespace
 
+int BenchmarkRate(std::uint64_t nodes, std::uint32_t elapsed) {
+  const double rate = static_cast<double>(nodes) / ((elapsed ? elapsed : 1) / 100.0);
+  return rate >= INT_MAX ? INT_MAX : static_cast<int>(std::lround(rate));
+}
+
 void RunBenchmark(int offset) {
   SearchBlock* root = SearchBlocks[0];
   const int saved_time_limit = SearchTimeLimit;
@@ -71,11 +77,8 @@ void RunBenchmark(int offset) {
     elapsed += SearchEndTime - SearchBeginTime;
     Say(i < 5 ? "." : "\n");
   }
-  // A run inside one clock tick has no rate; count it as one centisecond.
-  const double seconds = (elapsed ? elapsed : 1) / 100.0;
   Print(kDisplayAlways, "Total nodes: %" PRIu64 "\n", total_nodes);
-  Print(kDisplayAlways, "Raw nodes per second: %d\n",
-        static_cast<int>(std::lround(static_cast<double>(total_nodes) / seconds)));
+  Print(kDisplayAlways, "Raw nodes per second: %d\n", BenchmarkRate(total_nodes, elapsed));
   Print(kDisplayAlways, "Total elapsed time: %.2f\n", elapsed / 100.0);
 
   TestExitCount = 99;

@@ -3,6 +3,8 @@
 // new game begins.
 #pragma once
 
+#include <cstdint>
+
 #include "board/search_block.h"
 
 namespace tolvak {
@@ -24,6 +26,10 @@ inline constexpr BenchmarkPosition kBenchmarkPositions[6] = {
 };
 
 void RunBenchmark(int offset);
+
+// Nodes per second of a run of elapsed centiseconds, rounded; a run inside one clock tick counts as one
+// centisecond (it has no rate of its own).
+int BenchmarkRate(std::uint64_t nodes, std::uint32_t elapsed);
 
 // "bench", "bench1", "bench-1", "bench2", "bench-2", "bench+1", "bench+2".
 int CommandBench(SearchBlock* block);

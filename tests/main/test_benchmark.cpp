@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <regex>
 #include <string>
@@ -75,6 +76,15 @@ TEST(BenchmarkTest, DepthScheduleAndRestoredSettings) {
   std::fclose(start_book);
   std::fclose(log);
   DisplayOptions = 0xCFF;
+}
+
+// Mended: a run inside one clock tick divided by zero and turned the infinite rate into an int.
+TEST(BenchmarkTest, RateOfShortRuns) {
+  EXPECT_EQ(BenchmarkRate(500, 0), 50000);
+  EXPECT_EQ(BenchmarkRate(500, 1), 50000);
+  EXPECT_EQ(BenchmarkRate(1000, 100), 1000);
+  EXPECT_EQ(BenchmarkRate(2, 3), 67);  // rounded
+  EXPECT_EQ(BenchmarkRate(std::uint64_t{1} << 40, 1), INT_MAX);
 }
 
 }  // namespace
