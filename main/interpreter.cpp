@@ -7,7 +7,11 @@
 #include "epd/glue.h"
 #include "platform/process.h"
 // Headers that declare the row handlers, one per topic.
+#include "main/analyze.h"
+#include "main/benchmark.h"
+#include "main/board_editor.h"
 #include "main/clock_commands.h"
+#include "main/display_commands.h"
 #include "main/evaluation_commands.h"
 #include "main/evtest.h"
 #include "main/game_commands.h"
@@ -18,6 +22,7 @@
 #include "main/search_commands.h"
 #include "main/startup.h"
 #include "main/tablebase_commands.h"
+#include "main/test_suite.h"
 
 namespace tolvak {
 
@@ -32,19 +37,19 @@ constexpr KeywordRow kKeywordRows[] = {
     {  2, "accepted",    kPrefix,           CommandAccepted},
     {  3, "adaptive",    kPrefix,           CommandAdaptive},
     {  4, "alarm",       kPrefix,           CommandAlarm},
-    {  5, "analyze",     kPrefix,           CommandNotAvailable},
+    {  5, "analyze",     kPrefix,           CommandAnalyze},
     {  6, "annotate",    kPrefix,           CommandNotAvailable},
     {  7, "annotateh",   kPrefix,           CommandNotAvailable},
     {  8, "annotatet",   kPrefix,           CommandNotAvailable},
-    {  9, "batch",       kPrefix,           CommandNotAvailable},
+    {  9, "batch",       kPrefix,           CommandBatch},
     { 10, "beep",        kPrefix,           CommandIgnoredInProtocol},
-    { 11, "bench",       kPrefix,           CommandNotAvailable},
-    { 12, "bench1",      kPrefix,           CommandNotAvailable},
-    { 13, "bench-1",     kPrefix,           CommandNotAvailable},
-    { 14, "bench2",      kPrefix,           CommandNotAvailable},
-    { 15, "bench-2",     kPrefix,           CommandNotAvailable},
-    { 16, "bench+1",     kPrefix,           CommandNotAvailable},
-    { 17, "bench+2",     kPrefix,           CommandNotAvailable},
+    { 11, "bench",       kPrefix,           CommandBench},
+    { 12, "bench1",      kPrefix,           CommandBench},
+    { 13, "bench-1",     kPrefix,           CommandBench},
+    { 14, "bench2",      kPrefix,           CommandBench},
+    { 15, "bench-2",     kPrefix,           CommandBench},
+    { 16, "bench+1",     kPrefix,           CommandBench},
+    { 17, "bench+2",     kPrefix,           CommandBench},
     { 18, "bk",          kPrefix,           CommandNotAvailable},
     { 19, "white",       kExact,            CommandWhiteExact},
     { 20, "black",       kExact,            CommandBlack},
@@ -52,17 +57,17 @@ constexpr KeywordRow kKeywordRows[] = {
     { 22, "bookw",       kExact,            CommandNotAvailable},
     { 23, "book",        kExact,            CommandNotAvailable},
     { 24, "create",      kSecondWordCreate, CommandNotAvailable},
-    { 25, "channel",     kPrefix,           CommandNotAvailable},
+    { 25, "channel",     kPrefix,           CommandChannel},
     { 26, "cache",       kPrefix,           CommandCache},
     { 27, "clock",       kPrefix,           CommandClock},
     { 28, "computer",    kPrefix,           CommandNotAvailable},
-    { 29, "display",     kPrefix,           CommandNotAvailable},
+    { 29, "display",     kPrefix,           CommandDisplay},
     { 30, "depth",       kExact,            CommandDepth},
     { 31, "draw",        kPrefix,           CommandDraw},
     { 32, "easy",        kPrefix,           CommandEasy},
     { 33, "echo",        kPrefix,           CommandAccepted},
     { 34, "title",       kPrefix,           CommandAccepted},
-    { 35, "edit",        kPrefixNotEd,      CommandNotAvailable},
+    { 35, "edit",        kPrefixNotEd,      CommandEdit},
     { 36, "egtb",        kPrefix,           CommandNotAvailable},
     { 37, "end",         kPrefix,           CommandEnd},
     { 38, "quit",        kPrefix,           CommandEnd},
@@ -75,18 +80,18 @@ constexpr KeywordRow kKeywordRows[] = {
     { 45, "force",       kPrefix,           CommandForce},
     { 46, "go",          kPrefix,           CommandGo},
     { 47, "move",        kPrefix,           CommandGo},
-    { 48, "history",     kPrefix,           CommandNotAvailable},
+    { 48, "history",     kPrefix,           CommandHistory},
     { 49, "hard",        kPrefix,           CommandHard},
     { 50, "hash",        kPrefix,           CommandHash},
     { 51, "hashp",       kPrefix,           CommandHashp},
-    { 52, "help",        kPrefix,           CommandNotAvailable},
+    { 52, "help",        kPrefix,           CommandHelp},
     { 53, "hint",        kExact,            CommandHint},
     { 54, "input",       kPrefix,           CommandInput},
-    { 55, "info",        kPrefix,           CommandNotAvailable},
-    { 56, "kibitz",      kPrefix,           CommandNotAvailable},
+    { 55, "info",        kPrefix,           CommandInfo},
+    { 56, "kibitz",      kPrefix,           CommandKibitz},
     { 57, "learn",       kPrefix,           CommandNotAvailable},
     { 58, "level",       kPrefix,           CommandLevel},
-    { 59, "linelength",  kPrefix,           CommandNotAvailable},
+    { 59, "linelength",  kPrefix,           CommandLinelength},
     { 60, "list",        kPrefix,           CommandNotAvailable},
     { 61, "load",        kPrefix,           CommandNotAvailable},
     { 62, "log",         kPrefix,           CommandLog},
@@ -145,7 +150,7 @@ constexpr KeywordRow kKeywordRows[] = {
     {114, "surplus",     kPrefix,           CommandSurplus},
     {115, "swindle",     kPrefix,           CommandSwindle},
     {116, "tags",        kPrefix,           CommandNotAvailable},
-    {117, "test",        kPrefix,           CommandNotAvailable},
+    {117, "test",        kPrefix,           CommandTest},
     {118, "time",        kPrefix,           CommandTime},
     {119, "timebook",    kPrefix,           CommandTimebook},
     {120, "timeleft",    kPrefix,           CommandTimeleft},
@@ -154,7 +159,7 @@ constexpr KeywordRow kKeywordRows[] = {
     {123, "undo",        kExact,            CommandUndo},
     {124, "usage",       kPrefix,           CommandUsage},
     {125, "variant",     kPrefix,           CommandVariant},
-    {126, "whisper",     kPrefix,           CommandNotAvailable},
+    {126, "whisper",     kPrefix,           CommandWhisper},
     {127, "wild",        kPrefix,           CommandWild},
     {128, "white",       kPrefix,           CommandWhite},
     {129, "xboard",      kPrefix,           CommandXboard},

@@ -168,8 +168,9 @@ class CommandTest(unittest.TestCase):
         self.assertEqual(code, 0)
         # "whit" and "ha" reach "white" and "hard", which are built ("hard" answers).
         self.assertIn("pondering enabled.\n", out)
-        for keyword in ("whisper", "smpgroup"):
+        for keyword in ("smpgroup",):
             self.assertIn('command "%s" is not available yet\n' % keyword, out)
+        self.assertIn("usage:  whisper <level>\n", out)
         # "sd" and "st" are built: their shortest forms reach their own rows.
         self.assertIn("search depth set to 5.\n", out)
         self.assertIn("search time set to 5.00.\n", out)
@@ -213,7 +214,7 @@ class ConsoleTest(unittest.TestCase):
             try:
                 wait_for("White(1): ")
                 os.write(master, b"w hello\n")
-                wait_for('command "whisper" is not available yet')
+                wait_for("usage:  whisper <level>")
                 os.write(master, b"\x04")
                 self.assertEqual(proc.wait(10), 0)
             finally:
