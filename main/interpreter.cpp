@@ -10,6 +10,7 @@
 #include "evaluate/evaluate.h"
 #include "evaluate/personality.h"
 #include "main/evtest.h"
+#include "main/game_records.h"
 #include "main/input.h"
 #include "main/perft.h"
 #include "main/position_commands.h"
@@ -85,7 +86,7 @@ constexpr KeywordRow kKeywordRows[] = {
     { 58, "level",       kPrefix,           CommandNotAvailable},
     { 59, "linelength",  kPrefix,           CommandNotAvailable},
     { 60, "list",        kPrefix,           CommandNotAvailable},
-    { 61, "load",        kPrefix,           CommandNotAvailable},
+    { 61, "load",        kPrefix,           CommandLoad},
     { 62, "log",         kPrefix,           CommandNotAvailable},
     { 63, "smpgroup",    kPrefix,           CommandNotAvailable},
     { 64, "smpmt",       kPrefix,           CommandNotAvailable},
@@ -109,7 +110,7 @@ constexpr KeywordRow kKeywordRows[] = {
     { 82, "tbpath",      kPrefix,           CommandPath},
     { 83, "perf",        kPrefix,           CommandPerf},
     { 84, "perft",       kPrefix,           CommandPerft},
-    { 85, "pgn",         kPrefix,           CommandNotAvailable},
+    { 85, "pgn",         kPrefix,           CommandPgn},
     { 86, "ping",        kExact,            CommandNotAvailable},
     { 87, "playother",   kExact,            CommandNotAvailable},
     { 88, "ponder",      kPrefix,           CommandNotAvailable},
@@ -120,12 +121,12 @@ constexpr KeywordRow kKeywordRows[] = {
     { 93, "rating",      kPrefix,           CommandNotAvailable},
     { 94, "remove",      kExact,            CommandNotAvailable},
     { 95, "reset",       kPrefix,           CommandNotAvailable},
-    { 96, "read",        kPrefix,           CommandNotAvailable},
-    { 97, "reada",       kPrefix,           CommandNotAvailable},
+    { 96, "read",        kPrefix,           CommandRead},
+    { 97, "reada",       kPrefix,           CommandRead},
     { 98, "rejected",    kPrefix,           CommandNotAvailable},
     { 99, "resign",      kPrefix,           CommandNotAvailable},
     {100, "result",      kPrefix,           CommandNotAvailable},
-    {101, "savegame",    kPrefix,           CommandNotAvailable},
+    {101, "savegame",    kPrefix,           CommandSavegame},
     {102, "savepos",     kPrefix,           CommandSavepos},
     {103, "scale",       kExact,            CommandNotAvailable},
     {104, "search",      kPrefix,           CommandNotAvailable},
@@ -141,7 +142,7 @@ constexpr KeywordRow kKeywordRows[] = {
     {113, "st",          kExact,            CommandNotAvailable},
     {114, "surplus",     kPrefix,           CommandNotAvailable},
     {115, "swindle",     kPrefix,           CommandNotAvailable},
-    {116, "tags",        kPrefix,           CommandNotAvailable},
+    {116, "tags",        kPrefix,           CommandTags},
     {117, "test",        kPrefix,           CommandNotAvailable},
     {118, "time",        kPrefix,           CommandNotAvailable},
     {119, "timebook",    kPrefix,           CommandNotAvailable},
