@@ -41,6 +41,22 @@ void Today(int* year, int* month, int* day) {
   *day = local.tm_mday;
 }
 
+// A stored start position as a whole FEN record, which PGN readers require: single blanks (our own
+// form reads "w  -" without castling rights) and the two move counters when they are missing.
+std::string FenTagText(const char* stored) {
+  std::string fen;
+  int fields = 0;
+  for (const char* p = stored; *p;) {
+    while (*p == ' ') ++p;
+    if (!*p) break;
+    if (!fen.empty()) fen += ' ';
+    while (*p && *p != ' ') fen += *p++;
+    ++fields;
+  }
+  if (fields == 4) fen += " 0 1";
+  return fen;
+}
+
 void ResetTimeControlCounts() {
   MovesToTimeControl[0] = MovesToTimeControl[1] = PrimaryMoves;
 }
@@ -210,7 +226,7 @@ int CommandSavegame(SearchBlock*) {
   if (!(MoveNumber == 1 && WhiteToMove) && ReadHistorySlot(HistoryFile, 0, word, sizeof word))
     black_first = std::strcmp(word, "pass") == 0;
   if (InitialPositionText[0]) {
-    std::fprintf(out, "[FEN \"%s\"]\n[SetUp \"1\"]\n", InitialPositionText);
+    std::fprintf(out, "[FEN \"%s\"]\n[SetUp \"1\"]\n", FenTagText(InitialPositionText).c_str());
   } else if (black_first) {
     std::fprintf(out, "[FEN \"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1\"]\n[SetUp \"1\"]\n");
   }
