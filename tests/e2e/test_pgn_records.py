@@ -93,7 +93,7 @@ class PgnRecordsTest(unittest.TestCase):
 
     def test_read_prints_the_moves_and_the_time_control(self):
         out, _ = self.run_script(["read g.pgn"], {"g.pgn": "1. e4 e5 2. Nf3 Nc6 3. Bb5 *\n"})
-        self.assertRegex(out, r"e4 e5 Nf3 Nc6 Bb5 NOTICE: \d+ moves to next time control\n\n")
+        self.assertIn("e4 e5 Nf3 Nc6 Bb5 NOTICE: 57 moves to next time control\n\n", out)  # White: 60 - 3
 
     # Mended: savegame wrote the stored start position as it is kept ("b  - -", four fields), which PGN
     # readers refuse: covered by the pgn-extract round trip below (the FEN game).
