@@ -16,6 +16,9 @@ DATA = os.path.join(HERE, "..", "data")
 SHARED = os.environ.get("TOLVAK_SHARED_DATA") or os.path.join(HERE, "..", "..", "..", "shared", "data")
 TWIC = os.path.join(SHARED, "pgn", "twic0920.pgn")
 PGN_EXTRACT = "/usr/games/pgn-extract"
+# The program would ponder after every command once moves are on the board, and a pipe is not polled
+# for input outside protocol mode.
+NO_PONDER = "easy"
 SAVED = re.compile(r"setboard (.*)\nFEN save complete\.\n")
 
 
@@ -68,6 +71,7 @@ class PgnRecordsTest(unittest.TestCase):
     def run_script(self, lines, files=None, timeout=60):
         with Tolvak() as t:
             t.start()
+            t.send(NO_PONDER)
             for name, text in (files or {}).items():
                 t.write_file(name, text)
             for line in lines:
@@ -124,6 +128,7 @@ class PgnRecordsTest(unittest.TestCase):
             lines += ["read " + name, "savepos", "savegame s_" + name, "read s_" + name, "savepos"]
         with Tolvak() as t:
             t.start()
+            t.send(NO_PONDER)
             for name, text in files.items():
                 t.write_file(name, text)
             for line in lines:
@@ -177,6 +182,7 @@ class PgnRecordsTest(unittest.TestCase):
     def test_read_and_load_close_their_files(self):
         with Tolvak() as t:
             t.start()
+            t.send(NO_PONDER)
             t.write_file("tags.pgn", '[Event "x"]\n')
             t.write_file("pos.txt", "title a\nsetboard 4k3/8/8/8/8/8/8/4K3 w - -\n")
             t.send("read tags.pgn")
