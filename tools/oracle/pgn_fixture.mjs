@@ -6,7 +6,8 @@
 //   node pgn_fixture.mjs ../../../shared/data/pgn/parser-tests/*.pgn > ../../tests/data/pgn_parser_tests_final.txt
 //   node pgn_fixture.mjs ../../tests/data/annotate/*.can ../../tests/data/annotate/games.pgn \
 //     ../../tests/data/annotate/short.pgn > ../../tests/data/annotate/can_final.txt
-//   (npm run pgn-final does all three; with several files each line starts with the file's base name)
+//   node pgn_fixture.mjs ../../tests/data/savegame/*.pgn > ../../tests/data/savegame/final.txt
+//   (npm run pgn-final does all four; with several files each line starts with the file's base name)
 //
 // Each output line: [file name, tab,] game number (from 1), tab, half-moves played, tab, the first four
 // FEN fields of the final position; or "error" and the library's message instead of the last two.
