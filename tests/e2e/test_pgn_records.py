@@ -100,6 +100,12 @@ class PgnRecordsTest(unittest.TestCase):
         self.assertEqual(wrong[:5], [])
         self.assertEqual(saved[-1], self.oracle[-1][2])
 
+    def test_exit_token_and_stored_position(self):
+        out, _ = self.run_script(["read x.pgn", "savepos", "setboard 4k3/8/8/8/8/8/8/4K2R w K -", "savepos *",
+                                  "new", "savepos"], {"x.pgn": "exit 1. e4 e5\n"})
+        self.assertEqual([fen4(s) for s in SAVED.findall(out)],
+                         ["rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"] * 2)
+
     def test_read_prints_the_moves_and_the_time_control(self):
         out, _ = self.run_script(["read g.pgn"], {"g.pgn": "1. e4 e5 2. Nf3 Nc6 3. Bb5 *\n"})
         self.assertIn("e4 e5 Nf3 Nc6 Bb5 NOTICE: 57 moves to next time control\n\n", out)  # White: 60 - 3
