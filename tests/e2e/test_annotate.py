@@ -185,6 +185,24 @@ class AnnotateTest(unittest.TestCase):
         annotated = re.findall(r"^  (\d)\.\s+\S+\n                \(", can, re.M)
         self.assertEqual(annotated, ["2", "3"])
 
+    def test_sign_of_nmoves_decides_the_early_stop(self):
+        # Black's 2...Qxd5 (surely among the three best): with nmoves 3 the searching stops once the played
+        # move has been found, with -3 three best moves are searched in any case; with 1 the played move,
+        # when it is not the best, is searched alone.
+        counts = {}
+        for n in (3, -3):
+            with Tolvak() as t:
+                t.start()
+                t.write_file("r.pgn", '[Event "r"]\n\n1. e4 d5 2. exd5 Qxd5 *\n')
+                for line in ["easy", "sd 3", "annotate r.pgn b 2 0.5 100 %d" % n]:
+                    t.send(line)
+                code, out = t.close(120)
+                self.assertEqual(code, 0)
+                counts[n] = (out.count("Searching all legal moves."), out.count("Searching only the move played"))
+        self.assertEqual(counts[-3], (3, 0))
+        self.assertLessEqual(counts[3][0], 3)
+        self.assertEqual(counts[3][1], 0)
+
     def test_typesetting_needs_chess12(self):
         tools = [shutil.which("pdflatex"), shutil.which("kpsewhich")]
         if not all(tools):
