@@ -12,10 +12,14 @@
 #include "board/tables.h"
 #include "epd/glue.h"
 #include "evaluate/evaluate.h"
-#include "main/command_loop.h"
+#include "main/game_commands.h"
 #include "main/input.h"
 #include "main/interpreter.h"
+#include "main/main_loop.h"
+#include "main/thinking_input.h"
 #include "platform/process.h"
+#include "search/search_state.h"
+#include "search/search.h"
 #include "search/transref.h"
 
 namespace tolvak {
@@ -60,22 +64,11 @@ void RunStartupFile(bool path_lines) {
   }
 }
 
-void OpenLogPair() {
-  int n = NextLogFileNumber();
-  std::snprintf(LogFileName, sizeof LogFileName, "%s/log.%03d", LogPath, n);
-  std::snprintf(HistoryFileName, sizeof HistoryFileName, "%s/game.%03d", LogPath, n);
-  LogFile = std::fopen(LogFileName, "w");  // no log is not worth a message
-  HistoryFile = std::fopen(HistoryFileName, "w+");
-  if (!HistoryFile) {
-    std::printf("ERROR, unable to open game history file, exiting\n");
-    ExitProgram(1);
-  }
-}
-
 }  // namespace
 
 int ProgramMain(int argc, char** argv) {
   IgnoreBrokenPipe();
+  InstallSearchHooks();
   // Messages written straight to standard output reach a front end on a pipe line by line.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
@@ -102,6 +95,9 @@ int ProgramMain(int argc, char** argv) {
   root->thread_id = 0;
   SearchBlocks[0] = root;
   InputStream = nullptr;
+  // The search's calls upward; the in-search input handling is set by the game loop.
+  SearchInputPending = InputPending;
+  SearchExitProgram = ExitProgram;
   // The command argument buffers are static (CommandArgs).
 
   for (int i = 1; i < argc; ++i) {
@@ -126,14 +122,26 @@ int ProgramMain(int argc, char** argv) {
     Print(128, "\nTolvak v%s (%d cpus)\n\n", Version, cpus);
   else
     Print(128, "\nTolvak v%s (%d cpu)\n\n", Version, cpus);
-  // Per-game defaults are captured here (new game with save) once the game commands exist.
+  StartNewGame(1);
 
   if (std::FILE* personality = std::fopen("tolvak.tpf", "r")) {
     std::fclose(personality);
     Print(4095, "using default personality file \"tolvak.tpf\"\n");
     RunCommandLine("personality load tolvak.tpf");
   }
-  RunCommandLoop();
+  MainLoop();
+}
+
+void OpenLogPair() {
+  int n = NextLogFileNumber();
+  std::snprintf(LogFileName, sizeof LogFileName, "%s/log.%03d", LogPath, n);
+  std::snprintf(HistoryFileName, sizeof HistoryFileName, "%s/game.%03d", LogPath, n);
+  LogFile = std::fopen(LogFileName, "w");  // no log is not worth a message
+  HistoryFile = std::fopen(HistoryFileName, "w+");
+  if (!HistoryFile) {
+    std::printf("ERROR, unable to open game history file, exiting\n");
+    ExitProgram(1);
+  }
 }
 
 void StartupInitialize() {
@@ -206,7 +214,9 @@ int CommandPath(SearchBlock*) {
 }
 
 void ExitProgram(int code) {
-  // Helper threads are told to stop and waited for here once the parallel search exists.
+  for (int t = 1; t < kMaxThreads; ++t) ThreadSlots[t].store(kThreadStopMark, std::memory_order_relaxed);
+  while (SmpThreadsRunning.load(std::memory_order_acquire) > 0) {
+  }
   std::fflush(stdout);
   if (LogFile) std::fflush(LogFile);
   if (HistoryFile) std::fflush(HistoryFile);

@@ -9,6 +9,12 @@ command -v make >/dev/null 2>&1 || missing+=(make)
 command -v python3 >/dev/null 2>&1 || missing+=(python3)
 [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
 # The EPD kit's PGN test reads its golden game back with pgn-extract.
+# The game tests: a real front end run headless against a Debian engine, and an outside PGN reader.
+[ -x /usr/games/xboard ] || missing+=(xboard)
+command -v xvfb-run >/dev/null 2>&1 || missing+=(xvfb)
+command -v xauth >/dev/null 2>&1 || missing+=(xauth)
+[ -x /usr/games/sjeng ] || missing+=(sjeng)
+[ -x /usr/games/hoichess ] || missing+=(hoichess)
 [ -x /usr/games/pgn-extract ] || command -v pgn-extract >/dev/null 2>&1 || missing+=(pgn-extract)
 if [ "${1:-}" = "--bench" ]; then
   [ -f /usr/include/benchmark/benchmark.h ] || missing+=(libbenchmark-dev)
