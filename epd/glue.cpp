@@ -283,8 +283,12 @@ void EGPrintFormatted(const char* format, ...) {
   std::va_list args;
   va_start(args, format);
   // A word the user typed may be longer than the buffer: the message is cut, never overrun.
-  std::vsnprintf(EGOutputBuffer, sizeof EGOutputBuffer, format, args);
+  const int length = std::vsnprintf(EGOutputBuffer, sizeof EGOutputBuffer, format, args);
   va_end(args);
+  // A cut line still ends its line.
+  const std::size_t format_length = std::strlen(format);
+  if (length >= static_cast<int>(sizeof EGOutputBuffer) && format_length > 0 && format[format_length - 1] == '\n')
+    EGOutputBuffer[sizeof EGOutputBuffer - 2] = '\n';
   EGPrintBuffer();
 }
 

@@ -62,7 +62,7 @@ int16 EGProcessDTPV() {
   int16 index = RosterTagIndex(name);
   if (index < 0) return 0;
   // A long value is cut so that the line still closes inside the buffer.
-  const int room = kEGOutputBufferSize - static_cast<int>(std::strlen(name)) - 6;
+  const int room = kEGOutputBufferSize - static_cast<int>(std::strlen(name)) - 7;
   EGPrintFormatted("[%s \"%.*s\"]\n", name, room > 0 ? room : 0, EPDPGNGetTag(EGCurrentGame, index));
   return 1;
 }
