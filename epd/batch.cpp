@@ -125,6 +125,23 @@ std::string Word(int index) {
 
 }  // namespace
 
+EPDOperation* EPDPVOperationFromHost(const PrincipalVariation& line) {
+  EPDOperation* pv = EPDNewOperationByIndex(kEPDOpPv);
+  for (int i = 1; i <= line.pathl && i < 65; ++i) {
+    EPDGenerateMoves();
+    EPDMove move = EGMapFromHostMove(line.path[i]);
+    // A move the kit cannot find ends the line here rather than the program.
+    if (!EPDFindMove(&move)) break;
+    EPDCopyMoveFlags(&move);
+    char san[kEPDSANSize];
+    EPDSANEncode(&move, san);
+    EPDAppendOperand(pv, EPDNewStringOperand(san));
+    EPDExecuteUpdate(&move);
+  }
+  EPDRetractAll();
+  return pv;
+}
+
 int EPDSameFile(std::FILE* input, const char* output_name) {
   struct stat a {}, b {};
   if (fstat(fileno(input), &a) != 0 || stat(output_name, &b) != 0) return 0;
@@ -250,20 +267,7 @@ int16 EGProcessPFGA() {
     EPDAddIntegerOperation(record, kEPDOpCe, EGMapFromHostScore(value));
     EPDPurgeOperationByIndex(record, kEPDOpPm);
     EPDPurgeOperationByIndex(record, kEPDOpPv);
-    EPDOperation* pv = EPDNewOperationByIndex(kEPDOpPv);
-    const PrincipalVariation& line = root->pv[0];
-    for (int i = 1; i <= line.pathl && i < 65; ++i) {
-      EPDGenerateMoves();
-      EPDMove move = EGMapFromHostMove(line.path[i]);
-      // A move the kit cannot find ends the line here rather than the program.
-      if (!EPDFindMove(&move)) break;
-      EPDCopyMoveFlags(&move);
-      char san[kEPDSANSize];
-      EPDSANEncode(&move, san);
-      EPDAppendOperand(pv, EPDNewStringOperand(san));
-      EPDExecuteUpdate(&move);
-    }
-    EPDRetractAll();
+    EPDOperation* pv = EPDPVOperationFromHost(root->pv[0]);
     EPDAppendOperation(record, pv);
     return 1;
   }));

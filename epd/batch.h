@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "board/search_block.h"
 #include "epd/kit.h"
 
 namespace tolvak {
@@ -35,6 +36,10 @@ int EPDRepairRecord(EPDRecord* record);
 void EPDRepairMoveList(EPDOperation* op);
 void EPDRepairMove(EPDOperation* op);
 void EPDRepairVariation(EPDOperation* op);
+
+// A "pv" operation of the engine's line in SAN, played out from the kit's current position and taken
+// back; the line ends at its first move that is no legal kit move.
+EPDOperation* EPDPVOperationFromHost(const PrincipalVariation& line);
 
 // 1 when the output name is the open input file itself (same device and inode): writing it would empty
 // the input before it is read.

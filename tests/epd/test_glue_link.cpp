@@ -7,6 +7,7 @@
 
 #include "../search/search_test_support.h"
 #include "board/game_state.h"
+#include "epd/batch.h"
 #include "epd/glue.h"
 #include "epd/kit.h"
 #include "epd/kit_record.h"
@@ -188,6 +189,35 @@ TEST_F(GlueLinkTest, TheSearchRunForTheKitRestoresTheKitAndSetsThinking) {
   EXPECT_EQ(EPDFetchHalfmoveClock(), 0);
   EXPECT_EQ(EPDFetchFullmoveNumber(), 1);
   EXPECT_EQ(EPDFetchMoveCount(), 20);  // the list belongs to the restored position
+}
+
+}  // namespace
+}  // namespace tolvak
+
+namespace tolvak {
+namespace {
+
+TEST(GlueAnalysisLine, EndsAtAMoveTheKitCannotFind) {
+  // The kit would end the program at a move missing from its list; the line is cut there instead.
+  EPDInit();
+  EPDRecord* record = EPDDecode("6k1/5ppp/8/8/8/8/5PPP/R5K1 w - -");
+  ASSERT_NE(record, nullptr);
+  EPDRealize(record);
+  EPDReleaseRecord(record);
+  PrincipalVariation line{};
+  line.path[1] = MoveWord(14, 22, kPawn);   // g2-g3
+  line.path[2] = MoveWord(62, 63, kKing);   // Kg8-h8
+  line.path[3] = MoveWord(0, 63, kRook);    // a1-h8: no rook move
+  line.path[4] = MoveWord(0, 56, kRook);
+  line.pathl = 4;
+  EPDOperation* pv = EPDPVOperationFromHost(line);
+  std::string texts;
+  for (const EPDOperand* o = pv->operand_head; o; o = o->next) texts += std::string(o->text) + " ";
+  EXPECT_EQ(texts, "g3 Kh8 ");
+  EPDFreeOperation(pv);
+  char* fields = EPDCurrentPositionString();
+  EXPECT_STREQ(fields, "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - -");
+  EPDMemoryRelease(fields);
 }
 
 }  // namespace
