@@ -12,6 +12,7 @@
 #include "main/interpreter.h"
 #include "main/main_loop.h"
 #include "main/startup.h"
+#include "platform/input.h"
 #include "search/ponder.h"
 #include "search/search.h"
 #include "search/search_output.h"
@@ -40,7 +41,14 @@ void ProcessInputWhileThinking(SearchBlock* block, int ply) {
     return;
   }
   for (;;) {
-    if (ReadInputLine(0, CommandLine) <= 0) break;
+    if (ReadInputLine(0, CommandLine) <= 0) {
+      // The front end is gone: a search without a time limit would wait for a line for ever.
+      if ((Pondering || AnalyzeModeActive) && InputIsStandard() && DescriptorHasInput(0) && !ReadInputBlock()) {
+        SetCommandLine("end");
+        StopSearchForLine();
+      }
+      break;
+    }
     int count = TokenizeLine(CommandLine, CommandArgs, " \t;");
     if (count == 0) {
       Print(kDisplayGeneral, "ok.\n");

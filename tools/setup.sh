@@ -19,6 +19,12 @@ command -v xauth >/dev/null 2>&1 || missing+=(xauth)
 if [ "${1:-}" = "--bench" ]; then
   [ -f /usr/include/benchmark/benchmark.h ] || missing+=(libbenchmark-dev)
 fi
+# bench/match.py: more opponents, the UCI ones through polyglot.
+if [ "${1:-}" = "--match" ]; then
+  [ -x /usr/games/phalanx ] || missing+=(phalanx)
+  [ -x /usr/games/polyglot ] || missing+=(polyglot)
+  [ -x /usr/games/toga2 ] || missing+=(toga2)
+fi
 [ ${#missing[@]} -eq 0 ] && exit 0
 if [ "$(id -u)" -eq 0 ]; then
   echo "Installing: ${missing[*]}"

@@ -169,6 +169,8 @@ class GamePlay(unittest.TestCase):
             t.send("force")
             t.send("ping 42")
             t.expect(r"^pong 42$", 2 * SLOW)
+            t.send(".")  # idle
+            t.expect(r"^stat01: 0 0 0 0 0$", 2 * SLOW)
 
     def test_move_now_refusal_and_abort_while_thinking(self):
         with Protocol() as t:
@@ -180,6 +182,10 @@ class GamePlay(unittest.TestCase):
             t.wait_log(r"depth\s+time\s+score\s+variation")
             t.send("hash 8M")
             t.wait_log(r"command not legal now\.")
+            t.send(".")  # the search state, one line
+            m = t.expect(r"^stat01: (\d+) (\d+) (\d+) (\d+) (\d+)$", 5 * SLOW)
+            self.assertGreater(int(m.group(2)), 0)
+            self.assertEqual(int(m.group(5)), 20)
             started = time.monotonic()
             t.send("?")
             t.expect(r"^move \S+$", 5 * SLOW)
@@ -206,6 +212,23 @@ class GamePlay(unittest.TestCase):
             t.send("savepos")
             m = t.expect(r"^setboard (.*)$")
             self.assertEqual(fen_key(m.group(1)), "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq")
+
+    def test_new_while_thinking_starts_the_game_without_the_move(self):
+        with Protocol() as t:
+            t.start_protocol()
+            t.send("new")
+            t.send("easy")
+            t.send("st 60")
+            t.send("e4")  # the program thinks for Black
+            t.wait_log(r"depth\s+time\s+score\s+variation")
+            t.send("new")
+            t.barrier()
+            time.sleep(0.3)
+            self.assertEqual(t.moves_out(), [])
+            t.send("force")
+            t.send("savepos")
+            m = t.expect(r"^setboard (.*)$")
+            self.assertEqual(fen_key(m.group(1)), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq")
 
     def test_new_drops_the_depth_limit(self):
         with Protocol() as t:
@@ -242,6 +265,49 @@ class GamePlay(unittest.TestCase):
             to_seconds = lambda hms: int(hms[0]) * 3600 + int(hms[1]) * 60 + int(hms[2])
             self.assertLessEqual(to_seconds(black), 10)
             self.assertEqual(to_seconds(white), 600)
+
+
+class Console(unittest.TestCase):
+    def test_console_game_with_speech(self):
+        # The speech program gets the word as its one argument, without a shell; missing, nothing happens.
+        with Protocol() as t:
+            t.write_file("Speak.exe", '#!/bin/sh\nprintf "%s|" "$1" >> spoken.txt\n')
+            os.chmod(t.path("Speak.exe"), 0o755)
+            t.start()
+            t.send("speech on")
+            t.send("alarm off")
+            t.send("sd 2")
+            t.send("e4")
+            reply = t.expect(r"Black\(1\): (\S+)\n", 10 * SLOW).group(1)
+            t.send("quit")
+            t.wait()
+            deadline = time.monotonic() + 5
+            while not os.path.exists(t.path("spoken.txt")) and time.monotonic() < deadline:
+                time.sleep(0.05)
+            with open(t.path("spoken.txt")) as f:
+                self.assertEqual(f.read(), reply + "|")
+        with Protocol() as t:
+            t.start()
+            t.send("speech on")
+            t.send("sd 2")
+            t.send("e4")
+            t.expect(r"Black\(1\): \S+\n", 10 * SLOW)
+            code, _ = t.close()
+            self.assertEqual(code, 0)
+
+
+    def test_console_force_replaces_the_last_half_move(self):
+        with Protocol() as t:
+            t.start()
+            t.send("sd 2")
+            t.send("e4")
+            t.expect(r"Black\(1\): \S+\n", 10 * SLOW)
+            t.send("force Nf6")
+            t.send("savepos")
+            m = t.expect(r"setboard (.*)\n")
+            _, fen = pgn_replay(["e4", "Nf6"])
+            self.assertEqual(fen_key(m.group(1)), fen_key(fen))
+            self.assertEqual(t.history_text()[:20], "       e4\n      Nf6\n")
 
 
 class TakeBacks(unittest.TestCase):
@@ -310,6 +376,24 @@ class Results(unittest.TestCase):
                 t.send("setboard " + fen)
                 t.send("go")
                 t.expect(re.escape(line), 10 * SLOW)
+
+    def test_mated_after_an_earlier_search_plays_no_stale_move(self):
+        # The search of a position without moves keeps the line of the search before it.
+        with Protocol() as t:
+            t.start_protocol()
+            t.send("new")
+            t.send("easy")
+            t.send("sd 2")
+            t.send("go")
+            t.expect(r"^move \S+$", 10 * SLOW)
+            t.send("new")
+            t.send("force")
+            for m in ("f3", "e5", "g4", "Qh4#"):
+                t.send(m)
+            t.send("go")
+            t.expect(re.escape("0-1 {Black mates}"), 10 * SLOW)
+            t.barrier()
+            self.assertEqual(len(t.moves_out()), 1)
 
     def test_draw_offers(self):
         # Far behind before move 40: the opponent's offer is taken.

@@ -42,6 +42,31 @@ class Pondering(unittest.TestCase):
             moves = re.findall(r"^move (\S+)$", t.output(), re.MULTILINE)
             self.assertIsNone(pgn_replay([moves[0], other, moves[1]])[0])
 
+    def test_finished_ponder_search_is_reused_for_the_expected_move(self):
+        with Protocol() as t:
+            t.start_protocol()
+            t.send("new")
+            t.send("hard")
+            t.send("post")
+            t.send("sd 4")
+            t.send("go")
+            t.expect(r"^move \S+$", 10 * SLOW)
+            hint = t.expect(r"^Hint: (\S+)$", 10 * SLOW).group(1)
+            # The statistics of the own search and then of the depth-limited ponder search.
+            t.wait_log(r"(?s)time=\S+\s+mat=.*time=\S+\s+mat=")
+            t.send(hint)
+            t.expect(r"^move \S+$", 5 * SLOW)
+            # Between the opponent's move and the program's reply in the log: no search.
+            m = t.wait_log(r"(?s)\nBlack\(1\): %s\n(.*?)\nWhite\(2\): " % re.escape(hint))
+            self.assertNotIn("depth   time  score   variation", m.group(1))
+
+    def test_closed_input_ends_a_ponder_search(self):
+        with Protocol() as t:
+            self.start_and_get_hint(t)
+            t.wait_log(r"\[pondering\]")
+            code, _ = t.close(timeout=10 * SLOW)
+            self.assertEqual(code, 0)
+
     def test_expected_castling_stays_legal_after_an_aborted_ponder_search(self):
         # The first ponder search castles at ply 0; a refused command stops it and the next one must
         # still find the castling legal in the game position.
