@@ -294,6 +294,10 @@ void EPDRepairMove(EPDOperation* op) { RepairOperand(op->operand_head); }
 
 void EPDRepairVariation(EPDOperation* op) {
   for (EPDOperand* operand = op->operand_head; operand; operand = operand->next) {
+    // The kit's stacks end the program when they overflow: a very long line is repaired as far as
+    // they reach, with room for the nested lists that the legality and mate tests generate.
+    const long tree_used = (EPDCurrentList.base + EPDCurrentList.count) - EPDMoveTree;
+    if (EPDPlayedCount + 3 >= kEPDMaxPlayed || tree_used + 3 * 256 >= kEPDMoveTreeLimit) break;
     EPDMove* found = RepairOperand(operand);
     if (!found) break;
     EPDMove* entry = EPDFindMove(found);

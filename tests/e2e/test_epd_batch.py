@@ -277,6 +277,27 @@ class FileJobTest(unittest.TestCase):
             self.assertEqual(s.read("out2.epd"), cases[0][0] + " bm e4;\n")
             t.close()
 
+    def test_a_very_long_variation_is_repaired_as_far_as_the_kit_reaches(self):
+        # Each repaired move of a variation is played on the kit's stacks; 600 plies overflowed them and
+        # ended the program.
+        start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"
+        shuffle = ["nf3", "nf6", "ng1", "ng8"] * 150  # lower case: the decoder reads it, the line stays short
+        with Tolvak() as t:
+            s = Session(t)
+            t.write_file("long.epd", "%s sv %s;\n%s bm e2e4;\n" % (start, " ".join(shuffle), start))
+            self.assertEqual(s.run(["epdpfdr long.epd out.epd"]), "")
+            lines = s.read("out.epd").splitlines()
+            self.assertEqual(lines[1], start + " bm e4;")
+            repaired = lines[0].split(" sv ", 1)[1].rstrip(";").split()
+            self.assertEqual(len(repaired), len(shuffle))
+            canonical = ["Nf3", "Nf6", "Ng1", "Ng8"] * 150
+            done = next(i for i, (a, b) in enumerate(zip(repaired, shuffle)) if a == b)
+            self.assertGreater(done, 100)
+            self.assertEqual(repaired[:done], canonical[:done])
+            self.assertEqual(repaired[done:], shuffle[done:])
+            code, _ = t.close()
+        self.assertEqual(code, 0)
+
     def test_bookup_purge_and_normalisation(self):
         rec = "8/8/8/8/8/8/8/K6k w - - pv Ka2 Kg1; id \"x\"; ce 12; acd 3; ce 14; bm Ka2; id \"y\";"
         with Tolvak() as t:
