@@ -148,7 +148,7 @@ class PositionTest(unittest.TestCase):
         self.assertIsNotNone(previous)
 
     def test_epdlrec_loads_chess_js_positions_into_the_engine(self):
-        positions = san_fixture(40)
+        positions = san_fixture(None)
         with Tolvak() as t:
             lines = []
             for fen, _ in positions:
