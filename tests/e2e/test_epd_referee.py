@@ -238,11 +238,38 @@ class RefereeLinkTest(unittest.TestCase):
             t.send("epdcomm y")
             t.expect("Duplex slave mode begin\nDuplex slave mode end\n"
                      "EG fault: a problem occurred during epdcomm processing\n", timeout=STEP)
+            # Link files that cannot be opened: no sign-on, the link fails at once.
+            t.send("epdcomm no/such/dir/z")
+            t.expect("Duplex slave mode begin\nDuplex slave mode end\n"
+                     "EG fault: a problem occurred during epdcomm processing\n", timeout=STEP)
             code, _ = t.close()
             with open(t.path("y.pc0")) as f:
                 self.assertEqual(f.read(), START_FIELDS + " refreq sign_on;\n")
             self.assertFalse(os.path.exists(t.path(link_name(t.proc.pid, "h", "pml"))))
         self.assertEqual(code, 0)
+
+    def test_inform_sets_tags_and_the_result(self):
+        with Tolvak() as t:
+            referee = self.start(t)
+            try:
+                referee.send(START_FIELDS + " refcom reset;")
+                referee.send(START_FIELDS + " refcom execute; sm e4;")
+                referee.send(START_FIELDS + ' refcom inform; ptp Result "1/2-1/2" Annotator "x" Round "3";')
+                # A value that is no result marker leaves the result as it was.
+                referee.send(START_FIELDS + ' refcom inform; ptp Result "none";')
+                referee.send(START_FIELDS + " refcom conclude;")
+                referee.send(START_FIELDS + " refcom disconnect;")
+                t.expect("Duplex slave mode end", timeout=STEP)
+            finally:
+                referee.close()
+            code, out = t.close()
+            with open(t.path(link_name(t.proc.pid, "c", "pgn"))) as f:
+                pgn = f.read()
+        self.assertEqual(code, 0)
+        self.assertNotIn("EG fault", out)
+        tags, moves, marker = pgn_moves_and_tags(pgn)
+        self.assertEqual((tags["Result"], tags["Round"], moves, marker), ("none", "3", ["e4"], "1/2-1/2"))
+        self.assertNotIn("Annotator", pgn)
 
     def test_conclude_without_a_game_ends_the_link(self):
         with Tolvak() as t:
