@@ -123,6 +123,59 @@ class DispatchTest(unittest.TestCase):
         self.assertIn(START_FIELDS + "\n", out.split("epdtest: EPD glue developer testing")[1])
 
 
+class TerminalHelpTest(unittest.TestCase):
+    def test_pages_wait_for_return_at_a_terminal(self):
+        import pty
+        import select
+        import tempfile
+        import time
+        from tolvak_driver import binary_path
+        master, slave = pty.openpty()
+        directory = tempfile.mkdtemp(prefix="tolvak-pty-")
+        env = {k: v for k, v in os.environ.items() if not k.startswith("TOLVAK_")}
+        env.update({"TOLVAK_LOG_PATH": directory, "TOLVAK_RC_PATH": directory, "TOLVAK_BOOK_PATH": directory,
+                    "TOLVAK_TB_PATH": directory})
+        proc = subprocess.Popen([binary_path(), "log=off"], stdin=slave, stdout=slave, stderr=slave, cwd=directory, env=env)
+        os.close(slave)
+        seen = b""
+
+        def wait_for(text, timeout=10.0):
+            nonlocal seen
+            deadline = time.monotonic() + timeout
+            while text.encode() not in seen:
+                left = deadline - time.monotonic()
+                if left <= 0:
+                    return False
+                if select.select([master], [], [], left)[0]:
+                    try:
+                        seen += os.read(master, 4096)
+                    except OSError:
+                        return False
+            return True
+
+        try:
+            self.assertTrue(wait_for("White(1): "))
+            os.write(master, b"epdhelp\n")
+            time.sleep(0.5)
+            self.assertFalse(wait_for("Available EPD glue command list", 0.5), "no pause before the first page")
+            os.write(master, b"\n")
+            self.assertTrue(wait_for("epdenum: Enumerate"))
+            self.assertTrue(wait_for("Press <return> for more command help"))
+            self.assertFalse(wait_for("epdhelp: Display", 0.5), "no pause after ten entries")
+            os.write(master, b"\n")
+            self.assertTrue(wait_for("epdpflc: Locate"))
+            os.write(master, b"\n")
+            self.assertTrue(wait_for("epdtest: EPD glue developer testing"))
+            os.write(master, b"quit\n")
+            self.assertEqual(proc.wait(10), 0)
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+                proc.wait()
+            os.close(master)
+            shutil.rmtree(directory, ignore_errors=True)
+
+
 class PositionTest(unittest.TestCase):
     def test_epdshow_along_a_game_against_chess_js(self):
         rows = game_fixture()

@@ -271,6 +271,26 @@ class RefereeLinkTest(unittest.TestCase):
         self.assertEqual((tags["Result"], tags["Round"], moves, marker), ("none", "3", ["e4"], "1/2-1/2"))
         self.assertNotIn("Annotator", pgn)
 
+    def test_respond_when_mated(self):
+        with Tolvak() as t:
+            referee = self.start(t)
+            try:
+                referee.send(START_FIELDS + " refcom reset;")
+                for move in ("f3", "e5", "g4"):
+                    referee.send(START_FIELDS + " refcom execute; sm %s;" % move)
+                referee.send(START_FIELDS + " refcom respond; sm Qh4#;")
+                self.assertEqual(referee.read_line(),
+                                 "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - refreq reply;")
+                self.assertEqual(replay(["f3", "e5", "g4", "Qh4#"])[1][-1],
+                                 "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq -")
+                referee.send(START_FIELDS + " refcom disconnect;")
+                t.expect("Duplex slave mode end", timeout=STEP)
+            finally:
+                referee.close()
+            code, out = t.close()
+        self.assertEqual(code, 0)
+        self.assertNotIn("EG fault", out)
+
     def test_conclude_without_a_game_ends_the_link(self):
         with Tolvak() as t:
             referee = self.start(t)
