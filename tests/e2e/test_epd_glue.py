@@ -301,6 +301,16 @@ class ExportTest(unittest.TestCase):
                              "EG fault: a problem occurred during epdspgn processing\n")
             t.close()
 
+    def test_a_pass_or_no_history_cannot_be_exported(self):
+        with Tolvak() as t:
+            s = Session(t)
+            # "white" with Black to move passes for Black: "pass" in the history does not decode.
+            fault = "EG fault: a problem occurred during %s processing\n"
+            self.assertEqual(s.run(["force", "e4", "white", "force", "epddpgn"]), fault % "epddpgn")
+            self.assertEqual(s.run(["epdspgn p.pgn"]), fault % "epdspgn")
+            self.assertFalse(os.path.exists(t.path("p.pgn")))
+            t.close()
+
     def test_the_whole_fixture_game_exports_as_chess_js_plays_it(self):
         sans = [san for san, _ in game_fixture()[1:]]
         with Tolvak() as t:
