@@ -9,14 +9,8 @@
 namespace tolvak {
 
 inline bool ReadToolNumber(const char* text, long low, long high, int* out) {
-  if (!text || !*text) return false;
-  const char* end = text;
-  if (*end == '-' || *end == '+') ++end;
-  if (*end < '0' || *end > '9') return false;
-  while (*end >= '0' && *end <= '9') ++end;
-  if (*end) return false;
   std::int64_t value = 0;
-  if (!ParseCommandNumber(text, low, high, &value)) return false;
+  if (!ParseWholeNumber(text, low, high, &value)) return false;
   *out = static_cast<int>(value);
   return true;
 }

@@ -9,7 +9,7 @@ command -v make >/dev/null 2>&1 || missing+=(make)
 command -v python3 >/dev/null 2>&1 || missing+=(python3)
 [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
 # The game tests (a real front end run headless against a Debian engine, an outside PGN reader, also
-# for the game-record tests) and the analysis session under the same front end.
+# for the game-record and EPD tests) and the analysis session under the same front end.
 [ -x /usr/games/xboard ] || missing+=(xboard)
 command -v xvfb-run >/dev/null 2>&1 || missing+=(xvfb)
 command -v xauth >/dev/null 2>&1 || missing+=(xauth)
