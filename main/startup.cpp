@@ -14,11 +14,14 @@
 #include "egtb/enumerations.h"
 #include "epd/glue.h"
 #include "evaluate/evaluate.h"
-#include "main/command_loop.h"
+#include "main/game_commands.h"
 #include "main/input.h"
 #include "main/interpreter.h"
+#include "main/main_loop.h"
+#include "main/thinking_input.h"
 #include "platform/input.h"
 #include "platform/process.h"
+#include "search/search_state.h"
 #include "search/search.h"
 #include "search/transref.h"
 
@@ -65,22 +68,11 @@ void RunStartupFile(bool path_lines) {
   }
 }
 
-void OpenLogPair() {
-  int n = NextLogFileNumber();
-  std::snprintf(LogFileName, sizeof LogFileName, "%s/log.%03d", LogPath, n);
-  std::snprintf(HistoryFileName, sizeof HistoryFileName, "%s/game.%03d", LogPath, n);
-  LogFile = std::fopen(LogFileName, "w");  // no log is not worth a message
-  HistoryFile = std::fopen(HistoryFileName, "w+");
-  if (!HistoryFile) {
-    std::printf("ERROR, unable to open game history file, exiting\n");
-    ExitProgram(1);
-  }
-}
-
 }  // namespace
 
 int ProgramMain(int argc, char** argv) {
   IgnoreBrokenPipe();
+  InstallSearchHooks();
   // Messages written straight to standard output reach a front end on a pipe line by line.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
@@ -133,15 +125,30 @@ int ProgramMain(int argc, char** argv) {
   if (cpus >= 2)
     Print(kDisplayGeneral, "\nTolvak v%s (%d cpus)\n\n", Version, cpus);
   else
-    Print(kDisplayGeneral, "\nTolvak v%s (%d cpu)\n\n", Version, cpus);
-  // Per-game defaults are captured here (new game with save) once the game commands exist.
+    Print(kDisplayGeneral, "
+Tolvak v%s (%d cpu)
+
+", Version, cpus);
+  StartNewGame(1);
 
   if (std::FILE* personality = std::fopen("tolvak.tpf", "r")) {
     std::fclose(personality);
     Print(kDisplayAlways, "using default personality file \"tolvak.tpf\"\n");
     RunCommandLine("personality load tolvak.tpf");
   }
-  RunCommandLoop();
+  MainLoop();
+}
+
+void OpenLogPair() {
+  int n = NextLogFileNumber();
+  std::snprintf(LogFileName, sizeof LogFileName, "%s/log.%03d", LogPath, n);
+  std::snprintf(HistoryFileName, sizeof HistoryFileName, "%s/game.%03d", LogPath, n);
+  LogFile = std::fopen(LogFileName, "w");  // no log is not worth a message
+  HistoryFile = std::fopen(HistoryFileName, "w+");
+  if (!HistoryFile) {
+    std::printf("ERROR, unable to open game history file, exiting\n");
+    ExitProgram(1);
+  }
 }
 
 void StartupInitialize() {
@@ -214,7 +221,9 @@ int CommandPath(SearchBlock*) {
 }
 
 void ExitProgram(int code) {
-  // Helper threads are told to stop and waited for here once the parallel search exists.
+  for (int t = 1; t < kMaxThreads; ++t) ThreadSlots[t].store(kThreadStopMark, std::memory_order_relaxed);
+  while (SmpThreadsRunning.load(std::memory_order_acquire) > 0) {
+  }
   std::fflush(stdout);
   if (LogFile) std::fflush(LogFile);
   if (HistoryFile) std::fflush(HistoryFile);

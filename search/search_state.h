@@ -178,6 +178,8 @@ inline int LineLength = 80;
 
 // ---------------------------------------------------------------- parallel search
 inline int SmpMaxThreads = 0;
+// Cleared by "smpmt" with a count: the protocol's cores feature no longer sets the thread count.
+inline int XboardCoresAllowed = 1;
 inline int SmpGroupSize = 4;
 inline int SmpMinSplitNodes = 1000;
 inline int SmpSplitAtRoot = 1;

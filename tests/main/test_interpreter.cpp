@@ -295,7 +295,7 @@ TEST_F(ExecuteOptionTest, RowsNotBuiltSayTheirKeyword) {
 }
 
 TEST_F(ExecuteOptionTest, SlashesSplitOnlyShortLines) {
-  Run("log -5 out/tail.txt");
+  Run("accepted -5 out/tail.txt");
   EXPECT_EQ(CommandArgCount, 4);
   EXPECT_STREQ(CommandArgs[2], "out");
   EXPECT_STREQ(CommandArgs[3], "tail.txt");
