@@ -13,6 +13,7 @@
 #include "main/evaluation_commands.h"
 #include "main/evtest.h"
 #include "main/game_commands.h"
+#include "main/game_records.h"
 #include "main/hash_commands.h"
 #include "main/input.h"
 #include "main/perft.h"
@@ -90,7 +91,7 @@ constexpr KeywordRow kKeywordRows[] = {
     { 58, "level",       kPrefix,           CommandLevel},
     { 59, "linelength",  kPrefix,           CommandNotAvailable},
     { 60, "list",        kPrefix,           CommandNotAvailable},
-    { 61, "load",        kPrefix,           CommandNotAvailable},
+    { 61, "load",        kPrefix,           CommandLoad},
     { 62, "log",         kPrefix,           CommandLog},
     { 63, "smpgroup",    kPrefix,           CommandNotAvailable},
     { 64, "smpmt",       kPrefix,           CommandNotAvailable},
@@ -114,7 +115,7 @@ constexpr KeywordRow kKeywordRows[] = {
     { 82, "tbpath",      kPrefix,           CommandPath},
     { 83, "perf",        kPrefix,           CommandPerf},
     { 84, "perft",       kPrefix,           CommandPerft},
-    { 85, "pgn",         kPrefix,           CommandNotAvailable},
+    { 85, "pgn",         kPrefix,           CommandPgn},
     { 86, "ping",        kExact,            CommandPing},
     { 87, "playother",   kExact,            CommandPlayother},
     { 88, "ponder",      kPrefix,           CommandPonder},
@@ -125,12 +126,12 @@ constexpr KeywordRow kKeywordRows[] = {
     { 93, "rating",      kPrefix,           CommandNotAvailable},
     { 94, "remove",      kExact,            CommandRemove},
     { 95, "reset",       kPrefix,           CommandReset},
-    { 96, "read",        kPrefix,           CommandNotAvailable},
-    { 97, "reada",       kPrefix,           CommandNotAvailable},
+    { 96, "read",        kPrefix,           CommandRead},
+    { 97, "reada",       kPrefix,           CommandRead},
     { 98, "rejected",    kPrefix,           CommandRejected},
     { 99, "resign",      kPrefix,           CommandResign},
     {100, "result",      kPrefix,           CommandResult},
-    {101, "savegame",    kPrefix,           CommandNotAvailable},
+    {101, "savegame",    kPrefix,           CommandSavegame},
     {102, "savepos",     kPrefix,           CommandSavepos},
     {103, "scale",       kExact,            CommandScale},
     {104, "search",      kPrefix,           CommandSearch},
@@ -146,7 +147,7 @@ constexpr KeywordRow kKeywordRows[] = {
     {113, "st",          kExact,            CommandSt},
     {114, "surplus",     kPrefix,           CommandSurplus},
     {115, "swindle",     kPrefix,           CommandSwindle},
-    {116, "tags",        kPrefix,           CommandNotAvailable},
+    {116, "tags",        kPrefix,           CommandTags},
     {117, "test",        kPrefix,           CommandNotAvailable},
     {118, "time",        kPrefix,           CommandTime},
     {119, "timebook",    kPrefix,           CommandTimebook},

@@ -8,7 +8,8 @@ command -v g++ >/dev/null 2>&1 || missing+=(g++)
 command -v make >/dev/null 2>&1 || missing+=(make)
 command -v python3 >/dev/null 2>&1 || missing+=(python3)
 [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
-# The game tests: a real front end run headless against a Debian engine, and an outside PGN reader.
+# The game tests: a real front end run headless against a Debian engine, and an outside PGN reader
+# (also for the game-record tests).
 [ -x /usr/games/xboard ] || missing+=(xboard)
 command -v xvfb-run >/dev/null 2>&1 || missing+=(xvfb)
 command -v xauth >/dev/null 2>&1 || missing+=(xauth)
