@@ -125,10 +125,7 @@ int ProgramMain(int argc, char** argv) {
   if (cpus >= 2)
     Print(kDisplayGeneral, "\nTolvak v%s (%d cpus)\n\n", Version, cpus);
   else
-    Print(kDisplayGeneral, "
-Tolvak v%s (%d cpu)
-
-", Version, cpus);
+    Print(kDisplayGeneral, "\nTolvak v%s (%d cpu)\n\n", Version, cpus);
   StartNewGame(1);
 
   if (std::FILE* personality = std::fopen("tolvak.tpf", "r")) {
