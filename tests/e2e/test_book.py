@@ -73,6 +73,28 @@ class CreationTest(unittest.TestCase):
         beyond = sum(max(p - maxply, 0) + (p >= maxply) for p in plies)
         self.assertIn("discarded %d moves (maxply=%d).\n" % (beyond, maxply), out)
 
+    def test_enough_moves_for_two_sorted_runs(self):
+        # 24 copies of the TWIC file: about 4.4 million moves, more than one sort buffer of 4,000,000.
+        if not os.path.exists(TWIC) or not os.path.exists(TWIC_REPLAY):
+            self.fail("test data missing: %s or %s" % (TWIC, TWIC_REPLAY))
+        copies = 24
+        with open(TWIC_REPLAY) as f:
+            plies = [int(line.split("\t")[1]) for line in f if line.strip()]
+        with open(TWIC, errors="replace") as f:
+            text = f.read().rstrip("\n") + "\n\n"
+        with Tolvak() as t:
+            t.write_file("big.pgn", text * copies)
+            code, out = run_program(t, ["book/book.bin create big.pgn 999"], timeout=280)
+            self.assertEqual(code, 0, out)
+            clusters, version = read_book(book_bytes(t))
+            self.assertFalse(os.path.exists(t.path("sort.1")))
+        self.assertIn("merging sorted files (2) (100k/dot)\n", out)
+        self.assertIn("parsed %d moves (%d games).\n" % (copies * sum(plies), copies * len(plies)), out)
+        records = all_records(clusters)
+        self.assertEqual(sum(r[1] & 0xFFFFFF for r in records), copies * sum(plies))
+        # Every position-move of the file occurs in every copy.
+        self.assertTrue(all((r[1] & 0xFFFFFF) % copies == 0 for r in records))
+
     def test_minimum_play_and_win_lose_screening(self):
         # 1.e4 lost three times and won once for White, 1.d4 lost twice and won once; 1.c4 played once.
         pgn = (game("1. e4 e5", "0-1", "a") * 3 + game("1. e4 e5", "1-0", "b") + game("1. d4 d5", "0-1", "c") * 2
