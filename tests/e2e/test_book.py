@@ -15,6 +15,8 @@ SHARED = os.environ.get("TOLVAK_SHARED_DATA") or os.path.join(HERE, "..", "..", 
 TWIC = os.path.join(SHARED, "pgn", "twic0920.pgn")
 # Half-moves of every game of the TWIC file as chess.js replays them (tools/oracle/pgn_fixture.mjs).
 TWIC_REPLAY = os.path.join(HERE, "..", "data", "pgn_twic0920_final.txt")
+# What a book of the TWIC file must hold, counted by chess.js (tools/oracle/book_fixture.mjs).
+TWIC_BOOK = os.path.join(HERE, "..", "data", "book_twic0920.txt")
 
 BLACK_WON = 0x20
 WHITE_WON = 0x80
@@ -72,6 +74,34 @@ class CreationTest(unittest.TestCase):
         # Every token at the ply limit is discarded, the result token of a longer game too.
         beyond = sum(max(p - maxply, 0) + (p >= maxply) for p in plies)
         self.assertIn("discarded %d moves (maxply=%d).\n" % (beyond, maxply), out)
+
+    def test_twic_book_against_the_oracle_counts(self):
+        if not os.path.exists(TWIC) or not os.path.exists(TWIC_BOOK):
+            self.fail("test data missing: %s or %s" % (TWIC, TWIC_BOOK))
+        with open(TWIC_BOOK) as f:
+            rows = [line.split() for line in f if line.strip()]
+        counts = {(r[0], int(r[1])): int(r[2]) for r in rows if r[0] in ("plies", "distinct")}
+        first = {r[1]: [int(x) for x in r[2:]] for r in rows if r[0] == "first"}
+        for maxply in (60, 20):
+            with Tolvak() as t:
+                code, out = run_program(t, ["book/book.bin create %s %d" % (TWIC, maxply)])
+                clusters = read_book(book_bytes(t))[0]
+            records = all_records(clusters)
+            self.assertIn("parsed %d moves" % counts[("plies", maxply)], out)
+            # One record per position and move (no two share a key).
+            self.assertEqual(len(records), counts[("distinct", maxply)])
+        # The moves from the initial position lie in one cluster, each with its count and result bits
+        # (unfinished games count for both sides).
+        expected = []
+        for san, (games, white, black, drawn, unfinished) in first.items():
+            flags = (0x80 if white or unfinished else 0) | (0x20 if black or unfinished else 0) | (0x40 if drawn else 0)
+            expected.append((games, flags))
+        most = max(expected)
+        holding = [c for c in clusters.values() if most in [(r[1] & 0xFFFFFF, (r[1] >> 24) & 0xE0) for r in c]]
+        self.assertEqual(len(holding), 1)
+        found = [(r[1] & 0xFFFFFF, (r[1] >> 24) & 0xE0) for r in holding[0]]
+        for row in expected:
+            self.assertIn(row, found)
 
     def test_enough_moves_for_two_sorted_runs(self):
         # 24 copies of the TWIC file: about 4.4 million moves, more than one sort buffer of 4,000,000.
