@@ -113,7 +113,6 @@ int BookConsideredCount(int candidates, int width, int good_candidates) {
 int BookProbe(SearchBlock* block, int wtm, int root_list_ready) {
   if (MovesOutOfBook > 6) return 0;
   if (!root_list_ready) BuildRootMoveList(wtm);
-  block->position_state[1] = block->position_state[0];
   const std::uint64_t root_key = block->pos.hash_key;
 
   // Start book.
