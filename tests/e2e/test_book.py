@@ -208,6 +208,23 @@ class ProbeTest(unittest.TestCase):
             self.assertIn("book moves {c4}\n", out)
             self.assertRegex(out, r"\n\s+c4! .*  40  Y\n")
 
+    def test_root_with_more_than_200_book_moves(self):
+        # Mended: the working lists held 200 moves; this position has 218, every one in the book (one
+        # game per move, written by chess.js: tools/oracle/book_many_moves.mjs).
+        many = os.path.join(HERE, "..", "data", "book_many_moves.pgn")
+        if not os.path.exists(many):
+            self.fail("test data missing: %s" % many)
+        with Tolvak() as t:
+            code, out = run_program(t, ["book/book.bin create %s 1" % os.path.abspath(many),
+                                        "setboard R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - - 0 1",
+                                        "ponder off", "sd 1", "move"])
+        self.assertEqual(code, 0, out)
+        self.assertIn("longest cluster of moves was 218.\n", out)
+        listed = re.search(r"book moves \{([^}]*)\}", out).group(1).split(", ")
+        self.assertEqual(len(listed), 218)
+        self.assertEqual(len(set(listed)), 218)
+        self.assertRegex(out, r"book   0\.0s")
+
     def test_negative_width_counts_as_zero(self):
         # Mended: a negative width made the probe read the entry before its candidate list.
         with Tolvak() as t:
