@@ -57,14 +57,21 @@ int ExchangeOnSquare(const Position& p, int to, int side, Bitboard occupied, Bit
   int swap[40];
   swap[0] = first;
   int n = 1;
+  bool king_gone = false;
   attackers &= occupied;
   for (;;) {
     int kind;
     int square = LeastValuable(p, attackers, side, &kind);
     if (square < 0) break;
     occupied &= ~SquareBit(square);
-    if (kind == kPawn || kind == kBishop || kind == kQueen) attackers |= DiagonalSliders(p, to, occupied);
-    if (kind == kRook || kind == kQueen) attackers |= LineSliders(p, to, occupied);
+    // Only the line the capturer stood on can open, so the other lookup would find men already known;
+    // that holds until a king leaves a line without its sliders being looked up.
+    const Bitboard bit = SquareBit(square);
+    if ((kind == kPawn || kind == kBishop || kind == kQueen) && (king_gone || (BishopRays[to] & bit)))
+      attackers |= DiagonalSliders(p, to, occupied);
+    if ((kind == kRook || kind == kQueen) && (king_gone || (RookRays[to] & bit)))
+      attackers |= LineSliders(p, to, occupied);
+    king_gone = king_gone || kind == kKing;
     swap[n] = on_square - swap[n - 1];
     on_square = SeePieceValues[kind];
     ++n;
@@ -82,8 +89,11 @@ int StaticExchange(SearchBlock* block, Move move, int wtm) {
   Bitboard occupied = Occupied(p);
   Bitboard attackers = AllAttackers(p, to, occupied);
   occupied &= ~SquareBit(from);
-  if (piece == kPawn || piece == kBishop || piece == kQueen) attackers |= DiagonalSliders(p, to, occupied);
-  if (piece == kPawn || piece == kRook || piece == kQueen) attackers |= LineSliders(p, to, occupied);
+  const Bitboard bit = SquareBit(from);
+  if ((piece == kPawn || piece == kBishop || piece == kQueen) && (BishopRays[to] & bit))
+    attackers |= DiagonalSliders(p, to, occupied);
+  if ((piece == kPawn || piece == kRook || piece == kQueen) && (RookRays[to] & bit))
+    attackers |= LineSliders(p, to, occupied);
   return ExchangeOnSquare(p, to, wtm ^ 1, occupied, attackers, SeePieceValues[piece], SeePieceValues[Captured(move)]);
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "board/output.h"
 #include "search/search.h"
 #include "search/search_output.h"
+#include "search/transref.h"
 #include "search_test_support.h"
 
 namespace tolvak {
@@ -88,6 +90,23 @@ TEST_F(PvOutput, LineLayouts) {
   pv.pathh = 0;
   EXPECT_EQ(Show(5, 1, 30, pv), "                3->   0.00   0.30   e4 e5 Nf3\n");
   DisplayOptions |= kDisplayMoveNumbers;
+}
+
+// A line ending in a table hit is extended from the table, but only by legal moves: an upper-bound
+// entry may carry a move that left its own king attacked.
+TEST_F(PvOutput, TableExtensionTakesOnlyLegalMoves) {
+  pos_ = std::make_unique<testing::SearchPosition>("4k3/4r3/8/8/8/8/4B3/4K3 b - -");
+  SearchBlock* b = pos_->block();
+  ClearHashTables();
+  PrincipalVariation pv = Line({"e8d8"}, 0);
+  pv.pathh = 1;
+  // After Kd8 the bishop is pinned: Bd3 is pseudo-legal only.
+  b->position_state[1] = b->position_state[0];
+  MakeMove(b, 1, pv.path[1], 0);
+  TransRefInstallMove(b, 1, MoveWord(12, 19, kBishop));
+  UnmakeMove(b, 1, pv.path[1], 0);
+  std::string out = Show(5, 0, 0, pv);
+  EXPECT_EQ(out, "                3->   0.00   0.00   1. ... Kd8 <HT>\n");
 }
 
 TEST_F(PvOutput, LongLinesWrapAtABlankWithContinuationIndent) {
@@ -241,11 +260,17 @@ TEST_F(Aspiration, FailHighAndFailLowLines) {
   std::string out = testing::StdoutOf([&] { IterativeDeepening(pos.wtm(), 1, 0); });
   RootSearchFunction = RootSearch;
   const std::string move = MoveToSan(pos.block(), RootMoves[0].move, 1, 1);
-  for (const char* mark : {"+1", "+3", "+M"})
-    EXPECT_NE(out.find(std::string("                2     0.00     ") + mark + "   1. " + move + "!" +
-                       std::string(20, ' ') + "\n"),
-              std::string::npos)
-        << mark << "\n" << out;
+  // The time field is "%6.2f" seconds; a slow machine may show more than 0.00.
+  auto has_line = [&](const std::string& mark, const std::string& end) {
+    std::string pattern = "\n {16}2 {3}[ 0-9.:]{6} {5}" + mark + " {3}1\\. ";
+    for (char c : move + end) {
+      if (std::string("+.?!()[]*\\").find(c) != std::string::npos) pattern += '\\';
+      pattern += c;
+    }
+    pattern += " {20}\n";
+    return std::regex_search(out, std::regex(pattern));
+  };
+  for (const char* mark : {"\\+1", "\\+3", "\\+M"}) EXPECT_TRUE(has_line(mark, "!")) << mark << "\n" << out;
   script = {0, -100, 50};
   next_result = 0;
   RootSearchFunction = ScriptedRootSearch;
@@ -254,9 +279,7 @@ TEST_F(Aspiration, FailHighAndFailLowLines) {
   SearchDepthLimit = 2;
   out = testing::StdoutOf([&] { IterativeDeepening(pos.wtm(), 1, 0); });
   RootSearchFunction = RootSearch;
-  EXPECT_NE(out.find(std::string("                2     0.00     -1   1. ") + move + "?" + std::string(20, ' ') + "\n"),
-            std::string::npos)
-      << out;
+  EXPECT_TRUE(has_line("-1", "?")) << out;
 }
 
 // The time test after an iteration keeps the elapsed time to itself: the fail-low line of the next
@@ -276,7 +299,10 @@ TEST_F(Aspiration, FailLowLineAfterATimedIterationShowsTheElapsedTime) {
   Thinking = 0;
   DisplayOptions = 0xCFF;
   ASSERT_GT(SearchStartTime, 6000u) << "the clock reads too small a value for this test";
-  EXPECT_NE(out.find("                2     0.00     -1   1. "), std::string::npos) << out;
+  // Seconds with two decimals below a minute; a clock reading taken for an elapsed time gives minutes.
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(out, m, std::regex("\n {16}2 {3} *([0-9]+\\.[0-9]{2}) {5}-1 {3}1\\. "))) << out;
+  EXPECT_LT(std::stod(m[1].str()), 60.0) << out;
 }
 
 TEST_F(Aspiration, FullWindowAtTheFirstIteration) {

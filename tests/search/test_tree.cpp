@@ -221,6 +221,34 @@ TEST(TablebaseGateTest, NoProbeWhileOneSideHoldsARight) {
   }
 }
 
+// At the fifty-move limit a side in check is still mated when it has no move; otherwise the node is a
+// draw, without a check it is one at once.
+TEST(FiftyMoveTest, InCheckAtTheLimit) {
+  struct Row {
+    const char* fen;  // Black to move at ply 2
+    int in_check;
+    int value;        // expected: DrawScore of Black, or mated at ply 2
+  } rows[] = {
+      {"6Qk/5K2/8/8/8/8/8/8 b - -", 1, 2 - MATE},         // mated
+      {"7k/8/8/8/8/8/8/K6R b - -", 1, -AbsoluteDrawScore},  // in check with a way out
+      {"7k/8/8/8/8/8/8/K5R1 b - -", 0, -AbsoluteDrawScore}, // no check
+  };
+  for (const Row& r : rows) {
+    SearchPosition pos(r.fen);
+    SearchBlock* b = pos.block();
+    DrawScore[1] = AbsoluteDrawScore;
+    DrawScore[0] = -AbsoluteDrawScore;
+    b->position_state[2] = b->position_state[0];
+    b->position_state[2].rule_50_moves = 100;
+    b->in_check[2] = static_cast<std::int8_t>(r.in_check);
+    b->curmv[1] = 0;
+    b->move_list_end[2] = b->move_list;
+    IterationDepth = 2;
+    ClearHashTables();
+    EXPECT_EQ(AlphaBetaSearch(b, -MATE, MATE, 0, 2, 2, 0), r.value) << r.fen;
+  }
+}
+
 TEST(CountdownTest, OnlyTheMainThreadCountsDown) {
   SearchPosition pos("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq -");
   SearchBlock* b = pos.block();
