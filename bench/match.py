@@ -92,6 +92,12 @@ def report(name, wins, draws, losses, unfinished):
     # Per-game variance of the score, then a 95% interval of the mean, turned into Elo.
     variance = (wins * (1 - score) ** 2 + draws * (0.5 - score) ** 2 + losses * score ** 2) / n
     margin = 1.96 * math.sqrt(variance / n)
+    if score - margin <= 0 or score + margin >= 1:
+        # The interval reaches a clean sweep: only one of its ends is finite.
+        end = elo(score - margin) if score + margin >= 1 else elo(score + margin)
+        print("%-10s games %3d  +%d =%d -%d  score %5.1f%%  Elo %+6.0f  (95%%: %s %+.0f)%s" %
+              (name, n, wins, draws, losses, 100 * score, elo(score), ">" if score + margin >= 1 else "<", end, tail))
+        return
     low, high = elo(score - margin), elo(score + margin)
     print("%-10s games %3d  +%d =%d -%d  score %5.1f%%  Elo %+6.0f  +- %.0f  (95%%: %+.0f .. %+.0f)%s" %
           (name, n, wins, draws, losses, 100 * score, elo(score), (high - low) / 2, low, high, tail))

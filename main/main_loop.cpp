@@ -157,7 +157,13 @@ void PlayProgramMove(SearchBlock* root, int p, bool opponent_moved, Move entered
   if (pending_line && RunPendingLine(root)) return;
 
   Move move = 0;
-  if (LastPV.pathl == 0 || !LastPV.path[1]) {
+  // A search of a position without moves leaves the line of the search before it in place: only a
+  // legal first move is the program's move.
+  root->position_state[1] = root->position_state[0];
+  bool no_move = LastPV.pathl == 0 || !LastPV.path[1] || !MoveIsLegal(root, 1, WhiteToMove, LastPV.path[1]);
+  if (no_move) {
+    LastPV.pathl = 0;
+    LastPV.pathd = 0;
     GameOver = 1;
     if (value == kMatedAtRoot) {
       if (WhiteToMove) {

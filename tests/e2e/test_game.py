@@ -377,6 +377,24 @@ class Results(unittest.TestCase):
                 t.send("go")
                 t.expect(re.escape(line), 10 * SLOW)
 
+    def test_mated_after_an_earlier_search_plays_no_stale_move(self):
+        # The search of a position without moves keeps the line of the search before it.
+        with Protocol() as t:
+            t.start_protocol()
+            t.send("new")
+            t.send("easy")
+            t.send("sd 2")
+            t.send("go")
+            t.expect(r"^move \S+$", 10 * SLOW)
+            t.send("new")
+            t.send("force")
+            for m in ("f3", "e5", "g4", "Qh4#"):
+                t.send(m)
+            t.send("go")
+            t.expect(re.escape("0-1 {Black mates}"), 10 * SLOW)
+            t.barrier()
+            self.assertEqual(len(t.moves_out()), 1)
+
     def test_draw_offers(self):
         # Far behind before move 40: the opponent's offer is taken.
         with Protocol() as t:

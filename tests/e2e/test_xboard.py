@@ -70,6 +70,12 @@ class XboardMatch(unittest.TestCase):
                          "False illegal-move claim", "Illegal hint move"):
                 self.assertNotIn(text, debug)
             self.assertNotIn("xboard: Error", run.stderr)
+            # The engine's own logs: no failed position check or other error on the way.
+            for name in sorted(os.listdir(d)):
+                if re.fullmatch(r"log\.\d{3}", name):
+                    with open(os.path.join(d, name), errors="replace") as f:
+                        errors = [l for l in f if l.startswith("ERROR")]
+                    self.assertEqual(errors, [], name)
 
 
 if __name__ == "__main__":
