@@ -43,6 +43,8 @@ void Today(int* year, int* month, int* day) {
 
 // A stored start position as a whole FEN record, which PGN readers require: single blanks (our own
 // form reads "w  -" without castling rights) and the two move counters when they are missing.
+}  // namespace
+
 std::string FenTagText(const char* stored) {
   std::string fen;
   int fields = 0;
@@ -56,6 +58,8 @@ std::string FenTagText(const char* stored) {
   if (fields == 4) fen += " 0 1";
   return fen;
 }
+
+namespace {
 
 void ResetTimeControlCounts() {
   MovesToTimeControl[0] = MovesToTimeControl[1] = PrimaryMoves;

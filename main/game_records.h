@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 #include "board/search_block.h"
 
@@ -21,6 +22,10 @@ void StartGameFromInitialPosition(SearchBlock* block);
 
 // Writes a tag value as PGN needs it: a double quote or a backslash gets a backslash in front.
 void WritePgnTagValue(std::FILE* out, const char* value);
+
+// A stored start position (InitialPositionText) as a whole FEN record, which PGN readers require:
+// single blanks and the two move counters when they are missing.
+std::string FenTagText(const char* stored);
 
 // The nine tag lines of the game record, the date today's.
 void WriteTagSection(std::FILE* out);

@@ -9,6 +9,7 @@
 // Headers that declare the row handlers, one per topic.
 #include "evaluate/evaluate.h"
 #include "evaluate/personality.h"
+#include "main/annotate.h"
 #include "main/book_commands.h"
 #include "main/clock_commands.h"
 #include "main/evaluation_commands.h"
@@ -38,9 +39,9 @@ constexpr KeywordRow kKeywordRows[] = {
     {  3, "adaptive",    kPrefix,           CommandAdaptive},
     {  4, "alarm",       kPrefix,           CommandAlarm},
     {  5, "analyze",     kPrefix,           CommandNotAvailable},
-    {  6, "annotate",    kPrefix,           CommandNotAvailable},
-    {  7, "annotateh",   kPrefix,           CommandNotAvailable},
-    {  8, "annotatet",   kPrefix,           CommandNotAvailable},
+    {  6, "annotate",    kPrefix,           CommandAnnotate},
+    {  7, "annotateh",   kPrefix,           CommandAnnotate},
+    {  8, "annotatet",   kPrefix,           CommandAnnotate},
     {  9, "batch",       kPrefix,           CommandNotAvailable},
     { 10, "beep",        kPrefix,           CommandIgnoredInProtocol},
     { 11, "bench",       kPrefix,           CommandNotAvailable},

@@ -78,6 +78,11 @@ class PgnRecordsTest(unittest.TestCase):
                 t.send(line)
             code, out = t.close(timeout)
             self.assertEqual(code, 0, out[-2000:])
+            self.saved_files = {}
+            for name in os.listdir(t.dir):
+                if name.endswith(".pgn") and os.path.isfile(t.path(name)):
+                    with open(t.path(name)) as f:
+                        self.saved_files[name] = f.read()
             return out, t
 
     def test_read_replays_every_twic_game_to_the_oracle_position(self):
@@ -94,6 +99,12 @@ class PgnRecordsTest(unittest.TestCase):
                  if saved[i] != self.oracle[i][2]]
         self.assertEqual(wrong[:5], [])
         self.assertEqual(saved[-1], self.oracle[-1][2])
+
+    def test_exit_token_and_stored_position(self):
+        out, _ = self.run_script(["read x.pgn", "savepos", "setboard 4k3/8/8/8/8/8/8/4K2R w K -", "savepos *",
+                                  "new", "savepos"], {"x.pgn": "exit 1. e4 e5\n"})
+        self.assertEqual([fen4(s) for s in SAVED.findall(out)],
+                         ["rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"] * 2)
 
     def test_read_prints_the_moves_and_the_time_control(self):
         out, _ = self.run_script(["read g.pgn"], {"g.pgn": "1. e4 e5 2. Nf3 Nc6 3. Bb5 *\n"})
@@ -159,6 +170,24 @@ class PgnRecordsTest(unittest.TestCase):
             self.assertIn('[FEN "8/8/8/4k3/8/8/4PK2/8 b - - 0 1"]\n[SetUp "1"]\n\n1... Kd5 2. Ke3 Ke5 3. Kf3 Kf5 4. e4+ '
                           'Ke5 1/2-1/2\n', text)
 
+    def test_savegame_golden_files_read_by_the_oracle(self):
+        # Exact savegame bytes (the date aside) of a TWIC game and of a game that began with Black to
+        # move; tests/data/savegame/final.txt holds chess.js's replay of these very files.
+        fen_game = ('[White "O\'Neill, \\"Tiny\\" Tim"]\n[Black "Back\\\\Slash"]\n[SetUp "1"]\n'
+                    '[FEN "8/8/8/4k3/8/8/4PK2/8 b - - 0 40"]\n\n40... Kd5 41. Ke3 Ke5 42. Kf3 Kf5 43. e4+ Ke5 1/2-1/2\n')
+        out, t = self.run_script(["read g57.pgn", "savegame twic_game58.pgn", "read fen.pgn",
+                                  "savegame black_first.pgn"], {"g57.pgn": self.twic_games[57], "fen.pgn": fen_game})
+        golden_dir = os.path.join(DATA, "savegame")
+        with open(os.path.join(golden_dir, "final.txt")) as f:
+            oracle = {line.split("\t")[0]: line.rstrip("\n").split("\t")[2:4] for line in f}
+        self.assertEqual(oracle["twic_game58.pgn"], self.oracle[57][1:3])
+        self.assertEqual(oracle["black_first.pgn"], ["7", "8/8/8/4k3/4P3/5K2/8/8 w - -"])
+        for name in ("twic_game58.pgn", "black_first.pgn"):
+            with open(os.path.join(golden_dir, name)) as f:
+                golden = f.read()
+            saved = re.sub(r'\[Date "\d{4}\.\d{2}\.\d{2}"\]', '[Date "2000.01.01"]', self.saved_files[name])
+            self.assertEqual(saved, golden, name)
+
     def test_savegame_movetext_and_tags(self):
         out, _ = self.run_script(["pgn White John Smith", "pgn Round 7 extra", "pgn Nosuch x", "pgn Event",
                                   "read g.pgn", "savegame", "tags"], {"g.pgn": "1. e4 e5 2. Nf3\n"})
@@ -192,6 +221,19 @@ class PgnRecordsTest(unittest.TestCase):
             t.expect("FEN save complete")
             held = [n for n in open_files(t.proc.pid) if n.endswith(("tags.pgn", "pos.txt"))]
             self.assertEqual(held, [])
+            t.close()
+
+    # Mended: "log on" opened the next pair and left the old one open.
+    def test_log_on_closes_the_old_pair(self):
+        with Tolvak() as t:
+            t.start()
+            t.send(NO_PONDER)
+            t.send("log on")
+            t.send("savepos")
+            t.expect("FEN save complete")
+            held = sorted(os.path.basename(n) for n in open_files(t.proc.pid)
+                          if os.path.basename(n).startswith(("log.", "game.")))
+            self.assertEqual(held, ["game.002", "log.002"])
             t.close()
 
     def test_read_from_the_console(self):

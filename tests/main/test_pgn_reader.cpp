@@ -139,6 +139,18 @@ TEST_F(PgnReaderTest, MoveNumbersAreCutAndNonMovesSkipped) {
                                {0, "O-O"}, {0, "0-1"}}));
 }
 
+TEST_F(PgnReaderTest, LineNumberAndDroppingTheRestOfALine) {
+  std::FILE* f = Source("e4 e5 Nf3\nd4 d5\n");
+  EXPECT_EQ(ReadPGNItem(f, 0), kPgnMove);
+  EXPECT_STREQ(CommandLine, "e4");
+  EXPECT_EQ(ReadPGNItem(f, -2), 1);
+  EXPECT_EQ(ReadPGNItem(f, -1), kPgnMove);  // e5 and Nf3 are dropped
+  EXPECT_STREQ(CommandLine, "d4");
+  EXPECT_EQ(ReadPGNItem(f, -2), 2);
+  EXPECT_EQ(ReadPGNItem(nullptr, 0), 0);
+  EXPECT_EQ(ReadPGNItem(f, -2), 0);
+}
+
 TEST_F(PgnReaderTest, PlayValueComesFromACommentOnTheSameLine) {
   std::FILE* f = Source("e4 {play 40} d4\nc4\n{play 30}\n");
   std::vector<std::pair<std::string, int>> seen;

@@ -4,14 +4,17 @@
 //   cd tools/oracle && npm install
 //   node pgn_fixture.mjs ../../../shared/data/pgn/twic0920.pgn > ../../tests/data/pgn_twic0920_final.txt
 //   node pgn_fixture.mjs ../../../shared/data/pgn/parser-tests/*.pgn > ../../tests/data/pgn_parser_tests_final.txt
-//   (npm run pgn-final does both; with several files each line starts with the file's base name)
+//   node pgn_fixture.mjs ../../tests/data/annotate/*.can ../../tests/data/annotate/games.pgn \
+//     ../../tests/data/annotate/short.pgn > ../../tests/data/annotate/can_final.txt
+//   node pgn_fixture.mjs ../../tests/data/savegame/*.pgn > ../../tests/data/savegame/final.txt
+//   (npm run pgn-final does all four; with several files each line starts with the file's base name)
 //
 // Each output line: [file name, tab,] game number (from 1), tab, half-moves played, tab, the first four
 // FEN fields of the final position; or "error" and the library's message instead of the last two.
 // Games are split where a tag line follows movetext, as PGN lays them out. A game the library refuses
-// is tried once more with its comments, variations, annotation glyphs and escape lines taken out (the
-// library's grammar rejects a few legal layouts, such as a variation right after a comment); such lines
-// say "stripped" after the FEN.
+// is tried again without its brace comments (the library refuses two comments in a row; such lines say
+// "uncommented" after the FEN), then with comments, variations, glyphs and escape lines all taken out (it
+// also rejects a few other legal layouts, such as a variation right after a comment: "stripped").
 import { readFileSync } from 'node:fs';
 import { basename } from 'node:path';
 import { Chess } from 'chess.js';
@@ -61,6 +64,11 @@ function stripped(game) {
   return tags.join('\n') + '\n\n' + text;
 }
 
+// Only the brace comments taken out: the library refuses two comments in a row, which PGN allows.
+function uncommented(game) {
+  return game.replace(/\{[^}]*\}/g, ' ');
+}
+
 function replay(game) {
   const chess = new Chess();
   chess.loadPgn(game, { strict: false });
@@ -76,9 +84,13 @@ for (const file of files) {
       out.push(`${prefix}${i + 1}\t${replay(game)}`);
     } catch (e) {
       try {
-        out.push(`${prefix}${i + 1}\t${replay(stripped(game))}\tstripped`);
-      } catch (e2) {
-        out.push(`${prefix}${i + 1}\terror\t${String(e2.message).split('\n')[0]}`);
+        out.push(`${prefix}${i + 1}\t${replay(uncommented(game))}\tuncommented`);
+      } catch (e1) {
+        try {
+          out.push(`${prefix}${i + 1}\t${replay(stripped(game))}\tstripped`);
+        } catch (e2) {
+          out.push(`${prefix}${i + 1}\terror\t${String(e2.message).split('\n')[0]}`);
+        }
       }
     }
   });
