@@ -225,6 +225,15 @@ class ProbeTest(unittest.TestCase):
         self.assertEqual(len(set(listed)), 218)
         self.assertRegex(out, r"book   0\.0s")
 
+    def test_book_random_0_searches_the_book_moves(self):
+        with Tolvak() as t:
+            make_book(t, "book.bin", game("1. e4 e5", "1-0", "a") + game("1. d4 d5", "1-0", "b"))
+            out = self.play(t, ["book random 0", "move"])
+        self.assertIn("play best book line after search.\n", out)
+        self.assertRegex(out, r"book moves \{(e4, d4|d4, e4)\}\n")
+        self.assertNotRegex(out, r"book   0\.0s")
+        self.assertRegex(out, r"White\(1\): (e4|d4)\n")
+
     def test_negative_width_counts_as_zero(self):
         # Mended: a negative width made the probe read the entry before its candidate list.
         with Tolvak() as t:
