@@ -10,6 +10,9 @@
 #include "board/notation.h"
 #include "board/output.h"
 #include "board/setup.h"
+#include "book/book_file.h"
+#include "book/book_learn.h"
+#include "book/book_probe.h"
 #include "main/clock_commands.h"
 #include "main/game_history.h"
 #include "main/input.h"
@@ -62,14 +65,19 @@ int RunResetLine(int move_number) {
 void StartNewGame(int save) {
   NewGamePending = 0;
   if (save) {
-    GameDefaults = {KibitzLevel, IcsChannel, ResignThreshold, ResignCount, DrawOfferCount, AcceptDraws};
+    GameDefaults = {KibitzLevel, IcsChannel, ResignThreshold, ResignCount, DrawOfferCount, AcceptDraws,
+                    BookWidth, BookLearningEnabled};
     return;
   }
   SearchBlock* root = SearchBlocks[0];
-  // End-of-game book learning joins here once the book exists.
+  if (BookLearningEnabled && MovesOutOfBook) {
+    LearnValue = LastSearchValue;
+    UpdateBookLearning(LearnValue);
+  }
   if (XboardMode) TellIcsAlias();
   GameOver = 0;
   MovesOutOfBook = 0;
+  BookPositionCount = 0;
   LearnValue = 0;
   ponder_move = 0;
   LastSearchValue = 0;
@@ -81,6 +89,7 @@ void StartNewGame(int save) {
   ForceMode = 0;
   TrojanCheck = 0;
   ComputerOpponent = 0;
+  SetActiveStartBook(StartBookFile);
   DrawScore[0] = DrawScore[1] = 0;
   WhiteToMove = 1;
   MoveNumber = 1;
@@ -100,6 +109,8 @@ void StartNewGame(int save) {
   ResignCount = GameDefaults.resign_count;
   DrawOfferCount = GameDefaults.draw_offer_count;
   AcceptDraws = GameDefaults.accept_draws;
+  BookWidth = GameDefaults.book_width;
+  BookLearningEnabled = GameDefaults.book_learning;
   ResignCounter = DrawOfferCounter = 0;
   UsagePercent = 0;
   PredictedMoves = 0;
@@ -381,6 +392,7 @@ int CommandResign(SearchBlock*) {
       SetResult("0-1");
     }
     LearnValue = 300;
+    UpdateBookLearning(LearnValue);
     return kDone;
   }
   ResignThreshold = WordToInt(CommandArgs[1]);
@@ -405,7 +417,7 @@ int CommandResult(SearchBlock*) {
     SetResult("1/2-1/2");
     LearnValue = 1;
   }
-  // The result reaches book learning here once the book exists.
+  UpdateBookLearning(LearnValue);
   return kDone;
 }
 
@@ -523,8 +535,10 @@ int CommandLog(SearchBlock*) {
 int CommandEnd(SearchBlock*) {
   AbortSearch = 1;
   ExitPending = 1;
-  // The game's learning value reaches the book here once the book exists.
-  if (MovesOutOfBook) LearnValue = LastSearchValue;
+  if (MovesOutOfBook) {
+    LearnValue = LastSearchValue;
+    UpdateBookLearning(LearnValue);
+  }
   if (Busy()) return kDone;
   ExitProgram(0);
 }
