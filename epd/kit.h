@@ -209,4 +209,28 @@ int EPDIsLegal();
 // middle-game position passes 2^31).
 std::int64_t EPDEnumerate(int16 depth);
 
+// Doubly linked tail append and unlink, shared by the kit's game, tag and operation lists.
+template <class Node>
+void EPDLinkTail(Node*& head, Node*& tail, Node* node) {
+  node->next = nullptr;
+  node->prev = tail;
+  if (tail != nullptr)
+    tail->next = node;
+  else
+    head = node;
+  tail = node;
+}
+
+template <class Node>
+void EPDUnlinkNode(Node*& head, Node*& tail, Node* node) {
+  if (node->prev != nullptr)
+    node->prev->next = node->next;
+  else
+    head = node->next;
+  if (node->next != nullptr)
+    node->next->prev = node->prev;
+  else
+    tail = node->prev;
+}
+
 }  // namespace tolvak

@@ -9,33 +9,6 @@
 
 namespace tolvak {
 
-namespace {
-
-template <class Node>
-void LinkTail(Node*& head, Node*& tail, Node* node) {
-  node->next = nullptr;
-  node->prev = tail;
-  if (tail != nullptr)
-    tail->next = node;
-  else
-    head = node;
-  tail = node;
-}
-
-template <class Node>
-void Unlink(Node*& head, Node*& tail, Node* node) {
-  if (node->prev != nullptr)
-    node->prev->next = node->next;
-  else
-    head = node->next;
-  if (node->next != nullptr)
-    node->next->prev = node->prev;
-  else
-    tail = node->prev;
-}
-
-}  // namespace
-
 EPDGame* EPDGameCreate() {
   EPDGame* game = EPDNewGame();
   EPDGameLink(game);
@@ -53,7 +26,7 @@ EPDGame* EPDNewGame() {
   return game;
 }
 
-void EPDGameLink(EPDGame* game) { LinkTail(EPDGameListHead, EPDGameListTail, game); }
+void EPDGameLink(EPDGame* game) { EPDLinkTail(EPDGameListHead, EPDGameListTail, game); }
 
 void EPDGameRelease(EPDGame* game) {
   if (game == nullptr) return;
@@ -61,7 +34,7 @@ void EPDGameRelease(EPDGame* game) {
   EPDGameDestroy(game);
 }
 
-void EPDGameUnlink(EPDGame* game) { Unlink(EPDGameListHead, EPDGameListTail, game); }
+void EPDGameUnlink(EPDGame* game) { EPDUnlinkNode(EPDGameListHead, EPDGameListTail, game); }
 
 void EPDGameDestroy(EPDGame* game) {
   if (game == nullptr) return;
@@ -78,7 +51,7 @@ void EPDGameFreeMoves(EPDGame* game) {
   }
 }
 
-void EPDGameUnlinkMove(EPDGame* game, EPDPlayedMove* record) { Unlink(game->first_move, game->last_move, record); }
+void EPDGameUnlinkMove(EPDGame* game, EPDPlayedMove* record) { EPDUnlinkNode(game->first_move, game->last_move, record); }
 
 void EPDFreePlayedMove(EPDPlayedMove* record) { EPDMemoryRelease(record); }
 
@@ -131,7 +104,7 @@ EPDPlayedMove* EPDNewPlayedMove(const EPDMove* move) {
   return record;
 }
 
-void EPDGameLinkMove(EPDGame* game, EPDPlayedMove* record) { LinkTail(game->first_move, game->last_move, record); }
+void EPDGameLinkMove(EPDGame* game, EPDPlayedMove* record) { EPDLinkTail(game->first_move, game->last_move, record); }
 
 char* EPDPGNTagSection(const EPDGame* game) {
   char* text = EPDStringDuplicate("");

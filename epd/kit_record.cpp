@@ -14,30 +14,6 @@ T* Grab() {
   return static_cast<T*>(EPDMemoryGrab(sizeof(T)));
 }
 
-// Doubly linked tail append and unlink shared by both lists.
-template <class Node>
-void LinkTail(Node*& head, Node*& tail, Node* node) {
-  node->next = nullptr;
-  node->prev = tail;
-  if (tail != nullptr)
-    tail->next = node;
-  else
-    head = node;
-  tail = node;
-}
-
-template <class Node>
-void Unlink(Node*& head, Node*& tail, Node* node) {
-  if (node->prev != nullptr)
-    node->prev->next = node->next;
-  else
-    head = node->next;
-  if (node->next != nullptr)
-    node->next->prev = node->prev;
-  else
-    tail = node->prev;
-}
-
 // Stable neighbour-exchange sort by key, relinking the nodes.
 template <class Node, class Key>
 void BubbleSort(Node*& head, Node*& tail, Key key) {
@@ -141,9 +117,9 @@ const char* EPDOpcodeName(int index) { return EPDOpcodeTable[static_cast<std::ui
 
 EPDOperation* EPDNewOperationByIndex(int index) { return EPDNewOperationNamed(EPDOpcodeName(index)); }
 
-void EPDAppendOperation(EPDRecord* record, EPDOperation* op) { LinkTail(record->op_head, record->op_tail, op); }
+void EPDAppendOperation(EPDRecord* record, EPDOperation* op) { EPDLinkTail(record->op_head, record->op_tail, op); }
 
-void EPDUnlinkOperation(EPDRecord* record, EPDOperation* op) { Unlink(record->op_head, record->op_tail, op); }
+void EPDUnlinkOperation(EPDRecord* record, EPDOperation* op) { EPDUnlinkNode(record->op_head, record->op_tail, op); }
 
 void EPDFreeOperation(EPDOperation* op) {
   if (op == nullptr) return;
@@ -228,11 +204,11 @@ EPDOperand* EPDNewIntegerOperand(std::int64_t n) {
 }
 
 void EPDAppendOperand(EPDOperation* op, EPDOperand* operand) {
-  LinkTail(op->operand_head, op->operand_tail, operand);
+  EPDLinkTail(op->operand_head, op->operand_tail, operand);
 }
 
 void EPDUnlinkOperand(EPDOperation* op, EPDOperand* operand) {
-  Unlink(op->operand_head, op->operand_tail, operand);
+  EPDUnlinkNode(op->operand_head, op->operand_tail, operand);
 }
 
 void EPDFreeOperand(EPDOperand* operand) {

@@ -31,11 +31,6 @@ constexpr BenchmarkVariant kVariants[] = {
     {"bench", 0}, {"bench1", -1}, {"bench-1", -1}, {"bench2", -2}, {"bench-2", -2}, {"bench+1", 1}, {"bench+2", 2},
 };
 
-void Say(const char* text) {
-  std::fputs(text, stdout);
-  std::fflush(stdout);
-}
-
 }  // namespace
 
 int BenchmarkRate(std::uint64_t nodes, std::uint32_t elapsed) {

@@ -18,11 +18,6 @@ namespace tolvak {
 
 namespace {
 
-void Say(const char* text) {
-  std::fputs(text, stdout);
-  std::fflush(stdout);
-}
-
 // A typed count; a word that is no number in range reads as 0, as the usage of these settings expects.
 int TypedInt(const char* word) {
   int value = 0;

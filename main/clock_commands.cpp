@@ -21,13 +21,6 @@ namespace tolvak {
 
 namespace {
 
-bool Busy() { return Thinking || Pondering; }
-
-void Say(const char* text) {
-  std::fputs(text, stdout);
-  std::fflush(stdout);
-}
-
 int ClampToInt(long long value) {
   if (value > INT_MAX) return INT_MAX;
   if (value < INT_MIN) return INT_MIN;

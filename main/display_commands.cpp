@@ -52,11 +52,6 @@ constexpr DisplayCategory kDisplayCategories[10] = {
      "display ply-1 moves and evaluations.\n"},
 };
 
-void Say(const char* text) {
-  std::fputs(text, stdout);
-  std::fflush(stdout);
-}
-
 constexpr int kHelpPageLines = 23;
 
 }  // namespace

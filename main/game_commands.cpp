@@ -27,13 +27,6 @@ namespace tolvak {
 
 namespace {
 
-bool Busy() { return Thinking || Pondering; }
-
-void Say(const char* text) {
-  std::fputs(text, stdout);
-  std::fflush(stdout);
-}
-
 void ForgetPrediction() {
   ponder_move = 0;
   LastPV.pathl = 0;

@@ -19,13 +19,6 @@ namespace tolvak {
 
 namespace {
 
-bool Busy() { return Thinking || Pondering; }
-
-void Say(const char* text) {
-  std::fputs(text, stdout);
-  std::fflush(stdout);
-}
-
 // Splits the command line again at blank, tab and '=' (plus ';' where given): a path keeps its '/'.
 void SplitForFileName(const char* delimiters) {
   CommandArgCount = TokenizeLine(CommandLine, CommandArgs, delimiters);

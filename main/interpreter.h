@@ -2,6 +2,9 @@
 // ExecuteOption, which splits it into words and tries the keyword rows in their fixed order.
 #pragma once
 
+#include <cstdio>
+
+#include "board/game_state.h"
 #include "board/search_block.h"
 
 namespace tolvak {
@@ -25,6 +28,14 @@ inline int CommandArgCount = 0;
 inline const char* CommandKeyword = "";
 
 using CommandHandler = int (*)(SearchBlock* block);
+
+// Helpers of the handlers. A search or ponder search runs: commands that would disturb it are refused.
+inline bool Busy() { return Thinking || Pondering; }
+// A reply that goes to standard output only, not to the log.
+inline void Say(const char* text) {
+  std::fputs(text, stdout);
+  std::fflush(stdout);
+}
 
 // Splits line at runs of the delimiter characters into args (at most 512 words of at most 127
 // characters; only the first 4,087 characters of the line are read). Returns the number of words.

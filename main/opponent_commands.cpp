@@ -27,11 +27,6 @@ std::string player_lists[6][kListSlots];
 std::string special_books[kListSlots];
 std::string special_personalities[kListSlots];
 
-void Say(const char* text) {
-  std::fputs(text, stdout);
-  std::fflush(stdout);
-}
-
 int FindInList(int list, const char* name) {
   for (int i = 0; i < kListSlots; ++i)
     if (!player_lists[list][i].empty() && player_lists[list][i] == name) return i;

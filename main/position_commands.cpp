@@ -14,13 +14,6 @@ namespace tolvak {
 
 namespace {
 
-bool Busy() { return Thinking || Pondering; }
-
-void Say(const char* text) {
-  std::fputs(text, stdout);
-  std::fflush(stdout);
-}
-
 // Splits the command line again without "/", so that a placement or a path stays one word.
 void SplitKeepingSlashes() { CommandArgCount = TokenizeLine(CommandLine, CommandArgs, " \t;="); }
 

@@ -36,8 +36,6 @@ int Usage(const char* text) {
   return kDone;
 }
 
-bool Busy() { return Thinking || Pondering; }
-
 }  // namespace
 
 int ParseTimeText(const char* text) {
