@@ -116,13 +116,9 @@ inline int TransRefProbe(SearchBlock* block, int ply, int depth, int wtm, int* a
   return kProbeNone;
 }
 
-// Stores a result: the entry of the same position, else the shallowest entry of an older search, else
-// the shallowest entry; ties go to the first entry of the bucket.
-inline void TransRefStore(SearchBlock* block, int ply, int depth, int wtm, int bound, int value, Move move) {
-  value = TransRefScoreToTable(value, ply);
-  std::uint64_t data = TransRefPack(TransRefAge, bound, move, depth, value);
-  std::uint64_t key = TransRefKey(block, wtm);
-  TransRefEntry* bucket = TransRefBucket(key);
+// The entry of a store into key's bucket: the entry of the same position (*same set), else the
+// shallowest entry of an older search, else the shallowest entry; ties go to the first entry.
+inline TransRefEntry* TransRefReplacement(TransRefEntry* bucket, std::uint64_t key, bool* same) {
   TransRefEntry* victim = nullptr;
   TransRefEntry* old_victim = nullptr;
   int draft = 0, old_draft = 0;
@@ -130,9 +126,8 @@ inline void TransRefStore(SearchBlock* block, int ply, int depth, int wtm, int b
     TransRefEntry& e = bucket[i];
     std::uint64_t d = RelaxedLoad(e.data);
     if ((d ^ RelaxedLoad(e.check)) == key) {
-      victim = &e;
-      old_victim = nullptr;
-      break;
+      *same = true;
+      return &e;
     }
     int entry_draft = TransRefDraft(d);
     if (TransRefEntryAge(d) != TransRefAge && (!old_victim || entry_draft < old_draft)) {
@@ -144,7 +139,17 @@ inline void TransRefStore(SearchBlock* block, int ply, int depth, int wtm, int b
       draft = entry_draft;
     }
   }
-  if (old_victim) victim = old_victim;
+  *same = false;
+  return old_victim ? old_victim : victim;
+}
+
+// Stores a result into the entry TransRefReplacement picks.
+inline void TransRefStore(SearchBlock* block, int ply, int depth, int wtm, int bound, int value, Move move) {
+  value = TransRefScoreToTable(value, ply);
+  std::uint64_t data = TransRefPack(TransRefAge, bound, move, depth, value);
+  std::uint64_t key = TransRefKey(block, wtm);
+  bool same;
+  TransRefEntry* victim = TransRefReplacement(TransRefBucket(key), key, &same);
   RelaxedStore(victim->data, data);
   RelaxedStore(victim->check, data ^ key);
 }
@@ -153,33 +158,15 @@ inline void TransRefStore(SearchBlock* block, int ply, int depth, int wtm, int b
 // the replacement victim gets the move with score 0, draft 0, no bound and the current age.
 inline void TransRefInstallMove(SearchBlock* block, int wtm, Move move) {
   std::uint64_t key = TransRefKey(block, wtm);
-  TransRefEntry* bucket = TransRefBucket(key);
-  TransRefEntry* victim = nullptr;
-  TransRefEntry* old_victim = nullptr;
-  int draft = 0, old_draft = 0;
-  for (int i = 0; i < 4; ++i) {
-    TransRefEntry& e = bucket[i];
-    std::uint64_t d = RelaxedLoad(e.data);
-    if ((d ^ RelaxedLoad(e.check)) == key) {
-      d = (d & ~(std::uint64_t{0x7FFFFFF} << 32)) | (static_cast<std::uint64_t>(move & kMoveMask) << 32);
-      RelaxedStore(e.data, d);
-      RelaxedStore(e.check, d ^ key);
-      return;
-    }
-    int entry_draft = TransRefDraft(d);
-    if (TransRefEntryAge(d) != TransRefAge && (!old_victim || entry_draft < old_draft)) {
-      old_victim = &e;
-      old_draft = entry_draft;
-    }
-    if (!victim || entry_draft < draft) {
-      victim = &e;
-      draft = entry_draft;
-    }
-  }
-  if (old_victim) victim = old_victim;
+  bool same;
+  TransRefEntry* e = TransRefReplacement(TransRefBucket(key), key, &same);
   std::uint64_t data = TransRefPack(TransRefAge, kBoundNone, move & kMoveMask, 0, 0);
-  RelaxedStore(victim->data, data);
-  RelaxedStore(victim->check, data ^ key);
+  if (same) {
+    data = RelaxedLoad(e->data);
+    data = (data & ~(std::uint64_t{0x7FFFFFF} << 32)) | (static_cast<std::uint64_t>(move & kMoveMask) << 32);
+  }
+  RelaxedStore(e->data, data);
+  RelaxedStore(e->check, data ^ key);
 }
 
 // The move of the entry that holds the block's position (its age refreshed), 0 when none does.
