@@ -10,6 +10,7 @@
 #include "board/output.h"
 #include "board/setup.h"
 #include "board/tables.h"
+#include "egtb/enumerations.h"
 #include "epd/glue.h"
 #include "evaluate/evaluate.h"
 #include "main/command_loop.h"
@@ -144,6 +145,8 @@ void StartupInitialize() {
   // The parallel-search locks are reset here once the parallel search exists.
   InitializeAttackTables();
   InitializePawnMasks();
+  // The tablebase index tables are built once here; the tablebase start-up finds them built.
+  TbInitEnumerations();
   SetInitialPosition(root);
   ClearRepetitionLists();
   // Files opened from here on are read and written byte for byte: nothing to switch on this system.
