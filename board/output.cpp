@@ -1,5 +1,6 @@
 #include "board/output.h"
 
+#include <cinttypes>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdlib>
@@ -45,11 +46,11 @@ const char* TimeText(char* buffer, std::uint32_t t, bool padded) {
 }
 }  // namespace
 
-const char* FormatCount(std::uint32_t n) {
+const char* FormatCount(std::uint64_t n) {
   if (n < 1000)
-    std::snprintf(count_text, sizeof count_text, "%u", n);
+    std::snprintf(count_text, sizeof count_text, "%" PRIu64, n);
   else if (n < 1000000)
-    std::snprintf(count_text, sizeof count_text, "%uK", n / 1000);
+    std::snprintf(count_text, sizeof count_text, "%" PRIu64 "K", n / 1000);
   else
     std::snprintf(count_text, sizeof count_text, "%.1fM", n / 1000000.0);
   return count_text;

@@ -29,7 +29,8 @@ inline constexpr int kDisplayAlways = 4095;
 void Print(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // Formatters. Each returns its own buffer (one per thread), overwritten by its next call.
-const char* FormatCount(std::uint32_t n);
+// Counts are 64-bit: search counters pass 2^32 in long analyses.
+const char* FormatCount(std::uint64_t n);
 const char* FormatTime(std::uint32_t centiseconds);
 const char* FormatElapsedTime(std::uint32_t centiseconds);
 // score from the side to move's view; the text is from White's view.

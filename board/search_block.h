@@ -34,16 +34,17 @@ struct PrincipalVariation {
   std::uint8_t pathd;  // iteration depth that found the line
 };
 
+// 64-bit: long searches pass 2^31 fail highs and evaluations.
 struct SearchCounters {
-  std::int32_t fail_high;
-  std::int32_t fail_high_first;
-  std::int32_t evaluations;
-  std::int32_t egtb_probes;
-  std::int32_t egtb_probes_successful;
-  std::int32_t extensions_done;
-  std::int32_t qchecks_done;
-  std::int32_t reductions_done;
-  std::int32_t moves_pruned;
+  std::uint64_t fail_high;
+  std::uint64_t fail_high_first;
+  std::uint64_t evaluations;
+  std::uint64_t egtb_probes;
+  std::uint64_t egtb_probes_successful;
+  std::uint64_t extensions_done;
+  std::uint64_t qchecks_done;
+  std::uint64_t reductions_done;
+  std::uint64_t moves_pruned;
 };
 
 inline constexpr int kMoveListSize = 5120;

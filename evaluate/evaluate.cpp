@@ -780,8 +780,7 @@ int EvaluatePosition(SearchBlock* block, int ply, int wtm, int alpha, int beta) 
   const int units[2] = {p.piece_count[kBlack][0], p.piece_count[kWhite][0]};
   for (int c = 0; c < 2; ++c)
     block->dangerous[c] = (p.piece_count[c][kQueen] && units[c] > 13) || (p.piece_count[c][kRook] > 1 && units[c] > 15);
-  block->counters.evaluations =
-      static_cast<std::int32_t>(static_cast<std::uint32_t>(block->counters.evaluations) + 1u);
+  block->counters.evaluations++;
   block->score_mg = 0;
   block->score_eg = 0;
 

@@ -17,6 +17,7 @@
 #include "main/input.h"
 #include "main/interpreter.h"
 #include "platform/process.h"
+#include "search/search.h"
 #include "search/transref.h"
 
 namespace tolvak {
@@ -103,6 +104,9 @@ int ProgramMain(int argc, char** argv) {
   root->thread_id = 0;
   SearchBlocks[0] = root;
   InputStream = nullptr;
+  // The search's calls upward; the in-search input handling is set by the game loop.
+  SearchInputPending = InputPending;
+  SearchExitProgram = ExitProgram;
   // The command argument buffers are static (CommandArgs).
 
   for (int i = 1; i < argc; ++i) {

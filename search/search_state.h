@@ -1,24 +1,109 @@
 // Search-wide variables: the state of the running (or last) search and the search settings. Written by
 // the search driver and the settings commands on the main thread; read by every search thread and by
-// the evaluation (which needs the side to move at the root for its trojan-horse term).
+// the evaluation (which needs the side to move at the root for its trojan-horse term). The game-state
+// flags shared with the game loop (Thinking, Pondering, AbortSearch, TimeAbort, DrawScore, LastPV,
+// ExitPending, ...) live in board/game_state.h.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "board/position.h"
+#include "board/search_block.h"
 
 namespace tolvak {
 
+// ---------------------------------------------------------------- score conventions
+inline constexpr int MATE = 32768;
+// Scores beyond this magnitude are mate scores.
+inline constexpr int kMateBound = 32468;
+// Widest window bounds ("-infnty"/"+infnty").
+inline constexpr int kInfinity = 32769;
+// The root side mated at the root, and a mate given by the root move.
+inline constexpr int kMatedAtRoot = -32767;
+inline constexpr int kMateByRootMove = 32766;
+
+// ---------------------------------------------------------------- root move list
+// RootMove status bits.
+inline constexpr std::uint32_t kRootFailLow1 = 0x001;
+inline constexpr std::uint32_t kRootFailLow2 = 0x002;
+inline constexpr std::uint32_t kRootFailLow3 = 0x004;
+inline constexpr std::uint32_t kRootFailLowBits = 0x007;
+inline constexpr std::uint32_t kRootFailHigh1 = 0x008;
+inline constexpr std::uint32_t kRootFailHigh2 = 0x010;
+inline constexpr std::uint32_t kRootFailHigh3 = 0x020;
+inline constexpr std::uint32_t kRootFailHighBits = 0x038;
+inline constexpr std::uint32_t kRootBigTree = 0x040;     // large subtree last iteration: never reduced
+inline constexpr std::uint32_t kRootFirstQuarter = 0x080; // in the first quarter of the list: never reduced
+inline constexpr std::uint32_t kRootSearched = 0x100;    // searched in the current pass
+
+struct RootMove {
+  std::uint64_t nodes;  // nodes of the move's subtree in the current iteration
+  Move move;
+  std::uint32_t status;
+};
+static_assert(sizeof(RootMove) == 16);
+
+inline constexpr int kMaxRootMoves = 256;
+inline RootMove RootMoves[kMaxRootMoves];
+inline int RootMoveCount = 0;
+
+// ---------------------------------------------------------------- the running search
+inline int IterationDepth = 0;     // current iteration, 1 to 60
+inline int RootAlpha = -kInfinity;  // the aspiration window
+inline int RootBeta = kInfinity;
+inline int RootValue = 0;          // best value at the root in the current pass
+inline int LastRootValue = 0;      // value of the last iteration that ended inside its window
 // Side to move at the root of the current or last search.
 inline int RootWhiteToMove = 1;
 // 1 when the trojan-horse pattern was found before the current search (the king safety term reads it).
 inline int TrojanCheck = 0;
-// Target time of this search in centiseconds (time allocation writes it).
+
+// Clock readings in centiseconds.
+inline std::uint32_t SearchStartTime = 0;  // reset by a ponder hit
+inline std::uint32_t SearchTimeUsed = 0;   // the last time check or output line
+inline std::uint32_t SearchEntryTime = 0;  // driver entry, never reset
+inline std::uint32_t SearchBeginTime = 0;  // driver entry (reset by a ponder hit); the clocks charge from it
+inline std::uint32_t SearchEndTime = 0;
+
+// Only the main thread counts it down.
+inline int NodeCountdown = 100000;
+inline int NodesBetweenTimeChecks = 1000000;
+inline int NodesPerSecond = 1000000;
+inline int NoiseLevel = 200000;   // no lines during a search below this many nodes
+inline int NoiseExceeded = 0;
+inline int NextStatusLineTime = 1500;
+
+// Time allocation results.
 inline int TimeLimit = 100;
+inline int AbsoluteTimeLimit = 0;
+inline int EasyMove = 0;
+
+// Limits; 0 = off.
+inline int SearchTimeLimit = 0;         // centiseconds per move ("st")
+inline std::int64_t SearchNodeLimit = 0;  // "sn"
+inline int SearchDepthLimit = 0;        // "sd"/"depth"
+inline Move SearchOnlyMove = 0;         // "search"; lasts one search
+inline int SearchTablebaseLimit = 0;    // men up to which the tree probes tablebases in this search
+
+inline int SwindleActive = 0;
+inline int TablebaseRootAllDraw = 0;
+inline int BookMovePlayed = 0;
+inline int BestMoveDepth = 0;
+inline int LastSearchScore = 0;
+// 0 until a root move of this search is complete: before that no stop rule may end the search, or the
+// caller would find no move at all.
+inline int FirstRootMoveDone = 0;
+
+// Text of the last principal variation (at most 511 characters), for the kibitz and thinking lines.
+inline constexpr int kKibitzTextSize = 512;
+inline char KibitzText[kKibitzTextSize] = "";
+
 // Value of a draw for the program; the driver turns it into DrawScore[] at every search start.
 inline int AbsoluteDrawScore = 1;
 
-// Search weights named by the personality table (the table points at these very variables).
+// ---------------------------------------------------------------- search weights
+// Named by the personality table (the table points at these very variables).
 inline int CheckExtension = 1;
 inline int NullMoveReduction = 3;
 inline int LmrMinDistance = 1;
@@ -29,9 +114,86 @@ inline int PruneDepth = 5;
 inline constexpr int kPruneMarginSize = 8;
 inline int PruneMargin[kPruneMarginSize] = {0, 125, 125, 300, 300, 400, 400, 500};
 
-// Score conventions of the search.
-inline constexpr int MATE = 32768;
-// Scores beyond this magnitude are mate scores.
-inline constexpr int kMateBound = 32468;
+// ---------------------------------------------------------------- time control
+inline int MovesToTimeControl[2] = {60, 60};  // [colour]
+inline int PrimaryMoves = 60;
+inline int PrimaryTime = 180000;
+inline int SecondaryMoves = 30;
+inline int SecondaryTime = 90000;
+inline int TimeIncrement = 0;
+inline int SuddenDeathMode = 0;  // 0 moves per control, 1 sudden death, 2 sudden death after the first control
+inline int TimeSurplusThreshold = 0;  // "surplus"
+inline int TimebookFactor = 0;        // percent ("timebook")
+inline int TimebookSpan = 0;          // moves
+inline int OperatorTime = 0;          // overhead per move ("operator")
+inline int UsagePercent = 0;          // -50..50 ("usage")
+inline int TournamentMode = 0;        // "mode tournament"
+inline int ComputerOpponent = 0;      // the opponent is a program
+
+// Expected moves still to play by the non-pawn material of both sides in pawn units (0..63).
+inline constexpr int MovesLeftTable[64] = {18, 18, 18, 18, 18, 18, 18, 18, 19, 19, 19, 19, 20, 20, 20, 20,
+                                           21, 21, 21, 21, 22, 22, 22, 22, 23, 23, 23, 23, 24, 24, 24, 24,
+                                           25, 25, 25, 25, 26, 26, 26, 26, 27, 27, 27, 27, 28, 28, 28, 28,
+                                           29, 29, 29, 29, 30, 30, 30, 30, 31, 31, 31, 31, 32, 32, 32, 32};
+inline constexpr double BehindOnTimeRatios[6] = {32.0, 16.0, 8.0, 4.0, 2.0, 1.5};
+inline constexpr int BehindOnTimeDivisors[6] = {96, 48, 24, 12, 6, 3};
+
+// ---------------------------------------------------------------- game loop, pondering, analysis
+inline Move LastGameMove = 0;   // the opponent's last game move
+inline int PredictedMoves = 0;  // predicted opponent moves (and book moves) this game
+inline int PonderingEnabled = 1;
+// Set while the short search for a move to ponder on ("puzzling") runs.
+inline int FindingPonderMove = 0;
+inline int PonderSearchValue = 0;
+inline char HintText[16] = "none";
+inline int AnnotateActive = 0;        // the annotation tool is searching
+inline int BookSearchRestricted = 0;  // the driver runs the book probe's own search
+
+// Test suites: the solutions of the current position.
+inline constexpr int kMaxSolutions = 10;
+inline Move SolutionMoves[kMaxSolutions];
+inline int SolutionCount = 0;
+inline int AvoidSolutions = 0;  // the solutions are moves to avoid
+inline int TestExitCount = 99;   // right answers in a row that end the search
+
+// ---------------------------------------------------------------- tablebases
+inline int TablebasePieceLimit = 0;  // men up to which tablebases exist (0 = none)
+
+// ---------------------------------------------------------------- settings commands
+inline int SwindleMode = 1;
+inline std::int64_t AdaptiveNps = 0;  // 0 = adaptive sizing off
+inline std::int64_t AdaptiveHashMin = 0;
+inline std::int64_t AdaptiveHashMax = 0;
+inline std::int64_t AdaptivePawnHashMin = 0;
+inline std::int64_t AdaptivePawnHashMax = 0;
+inline int TraceLevel = 0;
+
+// ---------------------------------------------------------------- output
+inline int PostMode = 0;        // thinking lines for the front end ("post")
+inline int KibitzLevel = 0;     // low four bits the level, 0x10 whisper
+inline int IcsChannel = 0;
+inline char IcsChannelTitle[32] = "";
+inline int WhiteScoreView = 0;  // set for good by the first "white"
+inline int LineLength = 80;
+
+// ---------------------------------------------------------------- parallel search
+inline int SmpMaxThreads = 0;
+inline int SmpGroupSize = 4;
+inline int SmpMinSplitNodes = 1000;
+inline int SmpSplitAtRoot = 1;
+inline int SmpNice = 1;
+inline std::atomic<int> SmpIdleThreads{0};
+inline std::atomic<int> SmpThreadsStarted{1};
+inline std::atomic<int> SmpThreadsRunning{0};
+inline int SmpSplits = 0;
+inline int SmpAborts = 0;
+inline int SmpMaxBlocksUsed = 0;
+inline int SmpBlockWarnings = 0;
+// Per thread: null idle, a block = work, kThreadStopMark = end.
+inline std::atomic<SearchBlock*> ThreadSlots[kMaxThreads];
+inline SearchBlock* const kThreadStopMark = reinterpret_cast<SearchBlock*>(~std::uintptr_t{0});
+// Root progress and principal-variation output; the root bookkeeping of helpers.
+inline std::atomic<int> OutputLock{0};
+inline std::atomic<int> RootLock{0};
 
 }  // namespace tolvak

@@ -148,6 +148,55 @@ inline void TransRefStore(SearchBlock* block, int ply, int depth, int wtm, int b
   RelaxedStore(victim->check, data ^ key);
 }
 
+// Makes move the hash move of the block's position: a matching entry keeps everything but its move, else
+// the replacement victim gets the move with score 0, draft 0, no bound and the current age.
+inline void TransRefInstallMove(SearchBlock* block, int wtm, Move move) {
+  std::uint64_t key = TransRefKey(block, wtm);
+  TransRefEntry* bucket = TransRefBucket(key);
+  TransRefEntry* victim = nullptr;
+  TransRefEntry* old_victim = nullptr;
+  int draft = 0, old_draft = 0;
+  for (int i = 0; i < 4; ++i) {
+    TransRefEntry& e = bucket[i];
+    std::uint64_t d = RelaxedLoad(e.data);
+    if ((d ^ RelaxedLoad(e.check)) == key) {
+      d = (d & ~(std::uint64_t{0x7FFFFFF} << 32)) | (static_cast<std::uint64_t>(move & kMoveMask) << 32);
+      RelaxedStore(e.data, d);
+      RelaxedStore(e.check, d ^ key);
+      return;
+    }
+    int entry_draft = TransRefDraft(d);
+    if (TransRefEntryAge(d) != TransRefAge && (!old_victim || entry_draft < old_draft)) {
+      old_victim = &e;
+      old_draft = entry_draft;
+    }
+    if (!victim || entry_draft < draft) {
+      victim = &e;
+      draft = entry_draft;
+    }
+  }
+  if (old_victim) victim = old_victim;
+  std::uint64_t data = TransRefPack(TransRefAge, kBoundNone, move & kMoveMask, 0, 0);
+  RelaxedStore(victim->data, data);
+  RelaxedStore(victim->check, data ^ key);
+}
+
+// The move of the entry that holds the block's position (its age refreshed), 0 when none does.
+inline Move TransRefLookupMove(SearchBlock* block, int wtm) {
+  std::uint64_t key = TransRefKey(block, wtm);
+  TransRefEntry* bucket = TransRefBucket(key);
+  for (int i = 0; i < 4; ++i) {
+    TransRefEntry& e = bucket[i];
+    std::uint64_t data = RelaxedLoad(e.data);
+    if ((data ^ RelaxedLoad(e.check)) != key) continue;
+    data = (data & ~(std::uint64_t{7} << 61)) | (static_cast<std::uint64_t>(TransRefAge) << 61);
+    RelaxedStore(e.data, data);
+    RelaxedStore(e.check, data ^ key);
+    return TransRefMove(data);
+  }
+  return 0;
+}
+
 // Every trans/ref and pawn hash entry := 0; age := 0.
 void ClearHashTables();
 // Scores and bounds of every trans/ref entry := 0 / none; moves, drafts and ages stay.

@@ -99,8 +99,11 @@ class CommandTest(unittest.TestCase):
     def test_rows_not_built_and_shortest_forms(self):
         code, out = run_lines(["w hello", "whit", "ha", "sd 5", "bl", "ed", "st 5", "s"])
         self.assertEqual(code, 0)
-        for keyword in ("whisper", "white", "hard", "sd", "st", "smpgroup"):
+        for keyword in ("whisper", "white", "hard", "smpgroup"):
             self.assertIn('command "%s" is not available yet\n' % keyword, out)
+        # "sd" and "st" are built: their shortest forms reach their own rows.
+        self.assertIn("search depth set to 5.\n", out)
+        self.assertIn("search time set to 5.00.\n", out)
         self.assertIn("Illegal move: bl\n", out)
         self.assertIn("Illegal move: ed\n", out)
 

@@ -1,0 +1,81 @@
+// Search benchmark: the six benchmark positions at a reduced fixed depth, one thread, each from a cleared
+// hash table. The total node count is the search's signature; the speed is the figure to improve.
+//   tolvak_search_bench [depth offset, default -5]
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+#include "board/board.h"
+#include "board/game_state.h"
+#include "board/output.h"
+#include "board/setup.h"
+#include "board/tables.h"
+#include "evaluate/evaluate.h"
+#include "platform/clock.h"
+#include "search/search.h"
+#include "search/transref.h"
+
+using namespace tolvak;
+
+namespace {
+
+struct BenchPosition {
+  const char* placement;
+  const char* side;
+  const char* castling;  // null when the table gives none
+  int depth;
+};
+
+constexpr BenchPosition kPositions[6] = {
+    {"3r1k2/4npp1/1ppr3p/p6P/P2PPPP1/1NR5/5K2/2R5", "w", nullptr, 19},
+    {"rnbqkb1r/p3pppp/1p6/2ppP3/3N4/2P5/PPP1QPPP/R1B1KB1R", "w", "KQkq", 19},
+    {"4b3/p3kp2/6p1/3pP2p/2pP1P2/4K1P1/P3N2P/8", "w", nullptr, 22},
+    {"r3r1k1/ppqb1ppp/8/4p1NQ/8/2P5/PP3PPP/R3R1K1", "b", nullptr, 19},
+    {"2r2rk1/1bqnbpp1/1p1ppn1p/pP6/N1P1P3/P2B1N1P/1B2QPP1/R2R2K1", "b", nullptr, 20},
+    {"r1bqk2r/pp2bppp/2p5/3pP3/P2Q1P2/2N1B3/1PP3PP/R4RK1", "b", "kq", 19},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int offset = argc > 1 ? std::atoi(argv[1]) : -5;
+  void* memory = nullptr;
+  AlignedMalloc(&memory, 2048, sizeof(SearchBlock));
+  if (!memory) return 1;
+  SearchBlock* root = new (memory) SearchBlock();
+  root->used = 1;
+  root->split_ply = 1;
+  SearchBlocks[0] = root;
+  InitializeTables();
+  AllocateHashTables();
+  BuildKingSafetyTable();
+  root->move_list_end[1] = root->move_list_end[2] = root->move_list;
+
+  DisplayOptions = kDisplayTime;
+  SearchTimeLimit = 90000;
+  std::uint64_t total = 0;
+  std::uint32_t elapsed_ms = 0;
+  for (const BenchPosition& b : kPositions) {
+    const char* fields[3] = {b.placement, b.side, b.castling};
+    SetPositionFromFEN(root, b.castling ? 3 : 2, fields, 0);
+    SearchDepthLimit = b.depth + offset;
+    ClearHashTables();
+    LastPV.pathd = 0;
+    LastPV.pathl = 0;
+    root->position_state[1] = root->position_state[0];
+    Thinking = 1;
+    const std::uint32_t start = TickMilliseconds();
+    IterativeDeepening(WhiteToMove, 1, 0);
+    elapsed_ms += TickMilliseconds() - start;
+    Thinking = 0;
+    std::printf("position %d: depth %d  nodes %" PRIu64 "\n", static_cast<int>(&b - kPositions) + 1,
+                SearchDepthLimit, root->nodes_searched);
+    total += root->nodes_searched;
+  }
+  const double seconds = elapsed_ms / 1000.0;
+  std::printf("Total nodes: %" PRIu64 "\n", total);
+  std::printf("Nodes per second: %.0f\n", seconds > 0 ? total / seconds : 0.0);
+  std::printf("Total elapsed time: %.2f\n", seconds);
+  return 0;
+}

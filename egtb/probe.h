@@ -1,0 +1,11 @@
+// The tablebase probe the search calls.
+#pragma once
+
+#include "board/search_block.h"
+
+namespace tolvak {
+
+// 1 and *score (mate scale, side to move's view) when the tables know the position at ply, else 0.
+int TablebaseProbe(SearchBlock* block, int ply, int wtm, int* score);
+
+}  // namespace tolvak

@@ -1,0 +1,108 @@
+#include "search_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "board/board.h"
+#include "board/game_state.h"
+#include "board/notation.h"
+#include "board/output.h"
+#include "evaluate/personality.h"
+#include "search/transref.h"
+
+namespace tolvak::testing {
+
+void ResetSearchState(SearchBlock* block) {
+  SearchBlocks[0] = block;
+  block->used = 1;
+  block->thread_id = 0;
+  block->split_ply = 1;
+  block->move_list_end[1] = block->move_list_end[2] = block->move_list;
+  std::memset(block->killers, 0, sizeof block->killers);
+  ClearHashTables();
+  SearchDepthLimit = 0;
+  SearchNodeLimit = 0;
+  SearchTimeLimit = 0;
+  SearchOnlyMove = 0;
+  LastPV = PrincipalVariation{};
+  LastSearchScore = 0;
+  LastRootValue = 0;
+  LastMateScore = 0;
+  LastGameMove = 0;
+  NoiseLevel = 200000;
+  NodesBetweenTimeChecks = 1000000;
+  NodesPerSecond = 1000000;
+  NodeCountdown = 100000;
+  Thinking = 0;
+  Pondering = 0;
+  AnalyzeModeActive = 0;
+  FindingPonderMove = 0;
+  AbortSearch = 0;
+  TimeAbort = 0;
+  ExitPending = 0;
+  SolutionCount = 0;
+  AvoidSolutions = 0;
+  TestExitCount = 99;
+  PostMode = 0;
+  KibitzLevel = 0;
+  WhiteScoreView = 0;
+  DisplayOptions = 0xCFF;
+  TimeLimit = 100;
+  // Generous clocks so that a test's search is bounded by its limits only.
+  RemainingTime[0] = RemainingTime[1] = 180000;
+  MovesToTimeControl[0] = MovesToTimeControl[1] = 60;
+  SearchInputPending = nullptr;
+  SearchProcessInput = nullptr;
+  SearchExitProgram = nullptr;
+  TrojanCheck = 0;
+  TrojanPrevious = 0;
+}
+
+SearchPosition::SearchPosition(const std::string& fen) : eval_(LoadEval(fen)) {
+  ResetSearchState(eval_.block.get());
+  WhiteToMove = eval_.wtm;
+}
+
+SearchPosition::~SearchPosition() {
+  SearchBlocks[0] = nullptr;
+  SearchDepthLimit = 0;
+  SearchNodeLimit = 0;
+}
+
+SearchRun SearchPosition::Search(int depth, std::int64_t nodes, bool reset) {
+  if (reset) ResetSearchState(block());
+  SearchDepthLimit = depth;
+  SearchNodeLimit = nodes;
+  SearchRun run;
+  run.output = StdoutOf([&] { run.value = IterativeDeepening(wtm(), 1, 0); });
+  run.nodes = block()->nodes_searched;
+  const PrincipalVariation& pv = block()->pv[0];
+  for (int i = 1; i <= pv.pathl; ++i) run.pv.push_back(MoveText(pv.path[i]));
+  return run;
+}
+
+int FirstIllegalMove(SearchBlock* block, int wtm, const std::vector<std::string>& moves) {
+  block->position_state[1] = block->position_state[0];
+  std::vector<Move> made;
+  int side = wtm;
+  int bad = -1;
+  for (std::size_t i = 0; i < moves.size(); ++i) {
+    const int ply = static_cast<int>(i) + 1;
+    Move move = CoordinateToMove(block, moves[i].c_str(), ply, side, 1, 0);
+    if (!move) {
+      bad = static_cast<int>(i);
+      break;
+    }
+    MakeMove(block, ply, move, side);
+    made.push_back(move);
+    side ^= 1;
+  }
+  for (int i = static_cast<int>(made.size()) - 1; i >= 0; --i) {
+    side ^= 1;
+    UnmakeMove(block, i + 1, made[static_cast<std::size_t>(i)], side);
+  }
+  return bad;
+}
+
+}  // namespace tolvak::testing

@@ -1,0 +1,42 @@
+// Helpers of the search tests: a root block set up from FEN with every search-wide setting at its
+// default, and a bounded search of it through the driver.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "../evaluate/eval_test_support.h"
+#include "search/search.h"
+
+namespace tolvak::testing {
+
+// Puts every search-wide variable the tests touch back to its default, clears the hash tables and the
+// root block's killers, and makes block the root block.
+void ResetSearchState(SearchBlock* block);
+
+struct SearchRun {
+  int value = 0;
+  std::uint64_t nodes = 0;
+  std::vector<std::string> pv;  // coordinate text of root pv[0]
+  std::string output;           // standard output of the search
+};
+
+// The root search block of a test, set up from FEN.
+class SearchPosition {
+ public:
+  explicit SearchPosition(const std::string& fen);
+  ~SearchPosition();
+  SearchBlock* block() const { return eval_.block.get(); }
+  int wtm() const { return eval_.wtm; }
+  // IterativeDeepening with the depth limit (and node limit when non-zero) from a cleared table.
+  SearchRun Search(int depth, std::int64_t nodes = 0, bool reset = true);
+
+ private:
+  EvalPosition eval_;
+};
+
+// Replays coordinate moves from the block's game position (ply 0 state copied to ply 1): each must be legal
+// for the side to move; returns the index of the first that is not, or -1.
+int FirstIllegalMove(SearchBlock* block, int wtm, const std::vector<std::string>& moves);
+
+}  // namespace tolvak::testing
