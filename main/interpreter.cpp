@@ -62,7 +62,7 @@ constexpr KeywordRow kKeywordRows[] = {
     { 33, "echo",        kPrefix,           CommandNotAvailable},
     { 34, "title",       kPrefix,           CommandNotAvailable},
     { 35, "edit",        kPrefixNotEd,      CommandNotAvailable},
-    { 36, "egtb",        kPrefix,           CommandNotAvailable},
+    { 36, "egtb",        kPrefix,           CommandEgtb},
     { 37, "end",         kPrefix,           CommandNotAvailable},
     { 38, "quit",        kPrefix,           CommandNotAvailable},
     { 39, "eot",         kPrefix,           CommandNotAvailable},
