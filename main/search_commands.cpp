@@ -166,12 +166,10 @@ int CommandSt(SearchBlock*) {
 }
 
 int CommandSurplus(SearchBlock*) {
-  if (CommandArgCount == 2) {
-    int minutes;
-    if (!ParseInt(CommandArgs[1], &minutes) || minutes < 0 || minutes > INT_MAX / 6000)
-      return Usage("usage:  surplus <minutes>\n");
+  // A number that is no whole count of minutes (or too large) leaves the setting as it is.
+  int minutes;
+  if (CommandArgCount == 2 && ParseInt(CommandArgs[1], &minutes) && minutes >= 0 && minutes <= INT_MAX / 6000)
     TimeSurplusThreshold = minutes * 6000;
-  }
   Print(kDisplayGeneral, "time surplus set to %s.\n", FormatTime(static_cast<std::uint32_t>(TimeSurplusThreshold)));
   return kDone;
 }

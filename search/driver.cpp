@@ -2,6 +2,7 @@
 // iterations with aspiration windows whose widening is kept in the first root move's status bits, the
 // reordering of the root moves between iterations, the stop rules and the statistics.
 #include <cinttypes>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -174,8 +175,7 @@ int IterativeDeepening(int wtm, int search_kind, int root_list_ready) {
   RootValue = RootAlpha;
   // Missing helper threads are started here once the parallel search exists.
   NoiseExceeded = 0;
-  if (SearchNodeLimit)
-    NodesBetweenTimeChecks = static_cast<int>(SearchNodeLimit < 3000000 ? SearchNodeLimit : 3000000);
+  if (SearchNodeLimit) NodesBetweenTimeChecks = static_cast<int>(SearchNodeLimit < INT_MAX ? SearchNodeLimit : INT_MAX);
 
   bool pending = false;
   int pending_value = 0;
@@ -221,7 +221,7 @@ int IterativeDeepening(int wtm, int search_kind, int root_list_ready) {
             RootMoves[i].status &= 0xF7F;
             break;
           }
-        value = RootSearch(root, RootAlpha, RootBeta, wtm, IterationDepth);
+        value = RootSearchFunction(root, RootAlpha, RootBeta, wtm, IterationDepth);
         NoiseExceeded = root->nodes_searched > static_cast<std::uint64_t>(NoiseLevel) ? 1 : 0;
         if (AbortSearch || TimeAbort || (RootAlpha < value && value < RootBeta)) break;
         std::uint32_t& status = RootMoves[0].status;

@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "board/search_block.h"
+#include "evaluate/pawn_hash.h"
 #include "search/search_state.h"
+#include "search/transref.h"
 
 namespace tolvak {
 
@@ -35,6 +37,14 @@ inline void BackUpLine(SearchBlock* block, int ply) {
   to.pathl = from.pathl;
   to.pathd = from.pathd;
   to.path[ply - 1] = block->curmv[ply - 1];
+}
+
+// Starts loading the table lines the next node reads (the probes of a child wait on memory otherwise).
+inline void PrefetchTransRef(const SearchBlock* block, int wtm) {
+  __builtin_prefetch(TransRefBucket(TransRefKey(block, wtm)));
+}
+inline void PrefetchPawnHash(const SearchBlock* block) {
+  __builtin_prefetch(PawnHashTable + (block->pos.pawn_hash_key & PawnHashMask));
 }
 
 }  // namespace tolvak

@@ -6,6 +6,7 @@
 #include "board/attacks.h"
 #include "board/board.h"
 #include "board/output.h"
+#include "search/exchange.h"
 #include "search/search.h"
 
 namespace tolvak {
@@ -43,18 +44,11 @@ inline int LeastValuable(const Position& p, Bitboard attackers, int side, int* k
   return -1;
 }
 
-// Sliders of both colours that reach `to` once occupied has changed.
-inline Bitboard DiagonalSliders(const Position& p, int to, Bitboard occupied) {
-  return BishopAttacks(to, occupied) &
-         (p.piece_boards[0][kBishop] | p.piece_boards[0][kQueen] | p.piece_boards[1][kBishop] |
-          p.piece_boards[1][kQueen]);
-}
-inline Bitboard LineSliders(const Position& p, int to, Bitboard occupied) {
-  return RookAttacks(to, occupied) &
-         (p.piece_boards[0][kRook] | p.piece_boards[0][kQueen] | p.piece_boards[1][kRook] | p.piece_boards[1][kQueen]);
-}
-
 }  // namespace
+
+// Moves and their scores sorted highest first, equal scores in their old order (the result of the
+// neighbour-swapping passes the ordering rules name, found with fewer moves).
+void StableSortByScore(Move* moves, int* scores, int n) { InsertionSort(moves, scores, n); }
 
 // The swap list on one square. side is the colour to capture next; on_square the value of the man that
 // stands there; swap[0] is already filled.
@@ -63,14 +57,21 @@ int ExchangeOnSquare(const Position& p, int to, int side, Bitboard occupied, Bit
   int swap[40];
   swap[0] = first;
   int n = 1;
+  bool king_gone = false;
   attackers &= occupied;
   for (;;) {
     int kind;
     int square = LeastValuable(p, attackers, side, &kind);
     if (square < 0) break;
     occupied &= ~SquareBit(square);
-    if (kind == kPawn || kind == kBishop || kind == kQueen) attackers |= DiagonalSliders(p, to, occupied);
-    if (kind == kRook || kind == kQueen) attackers |= LineSliders(p, to, occupied);
+    // Only the line the capturer stood on can open, so the other lookup would find men already known;
+    // that holds until a king leaves a line without its sliders being looked up.
+    const Bitboard bit = SquareBit(square);
+    if ((kind == kPawn || kind == kBishop || kind == kQueen) && (king_gone || (BishopRays[to] & bit)))
+      attackers |= DiagonalSliders(p, to, occupied);
+    if ((kind == kRook || kind == kQueen) && (king_gone || (RookRays[to] & bit)))
+      attackers |= LineSliders(p, to, occupied);
+    king_gone = king_gone || kind == kKing;
     swap[n] = on_square - swap[n - 1];
     on_square = SeePieceValues[kind];
     ++n;
@@ -86,10 +87,13 @@ int StaticExchange(SearchBlock* block, Move move, int wtm) {
   const Position& p = block->pos;
   const int from = From(move), to = To(move), piece = Piece(move);
   Bitboard occupied = Occupied(p);
-  Bitboard attackers = Attackers<0>(p, to, occupied) | Attackers<1>(p, to, occupied);
+  Bitboard attackers = AllAttackers(p, to, occupied);
   occupied &= ~SquareBit(from);
-  if (piece == kPawn || piece == kBishop || piece == kQueen) attackers |= DiagonalSliders(p, to, occupied);
-  if (piece == kPawn || piece == kRook || piece == kQueen) attackers |= LineSliders(p, to, occupied);
+  const Bitboard bit = SquareBit(from);
+  if ((piece == kPawn || piece == kBishop || piece == kQueen) && (BishopRays[to] & bit))
+    attackers |= DiagonalSliders(p, to, occupied);
+  if ((piece == kPawn || piece == kRook || piece == kQueen) && (RookRays[to] & bit))
+    attackers |= LineSliders(p, to, occupied);
   return ExchangeOnSquare(p, to, wtm ^ 1, occupied, attackers, SeePieceValues[piece], SeePieceValues[Captured(move)]);
 }
 
@@ -211,16 +215,7 @@ int SelectNextEvasion(SearchBlock* block, int ply, int wtm) {
           scores[i] = MvvLva(m);
         }
       }
-      for (bool swapped = true; swapped;) {
-        swapped = false;
-        for (int i = 0; i + 1 < n; ++i) {
-          if (scores[i] < scores[i + 1]) {
-            std::swap(scores[i], scores[i + 1]);
-            std::swap(start[i], start[i + 1]);
-            swapped = true;
-          }
-        }
-      }
+      StableSortByScore(start, scores, n);
       st.next = start;
     }
       [[fallthrough]];

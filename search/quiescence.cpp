@@ -4,6 +4,7 @@
 #include "board/board.h"
 #include "board/game_state.h"
 #include "evaluate/evaluate.h"
+#include "search/exchange.h"
 #include "search/line.h"
 #include "search/search.h"
 
@@ -21,16 +22,7 @@ bool SortCaptures(SearchBlock* block, Move* start, Move* end) {
     if (Captured(m) == kKing) return false;
     scores[i] = SeePieceValues[Captured(m)] * 128 - SeePieceValues[Piece(m)];
   }
-  for (bool swapped = true; swapped;) {
-    swapped = false;
-    for (int i = 0; i + 1 < n; ++i) {
-      if (scores[i] < scores[i + 1]) {
-        std::swap(scores[i], scores[i + 1]);
-        std::swap(start[i], start[i + 1]);
-        swapped = true;
-      }
-    }
-  }
+  StableSortByScore(start, scores, n);
   return true;
 }
 
@@ -138,6 +130,7 @@ int QuiescenceCaptures(SearchBlock* block, int alpha, int beta, int wtm, int ply
     const Move move = *m;
     if (PrunedCapture(block, move, wtm)) continue;
     MakeMove(block, ply, move, wtm);
+    if (Piece(move) == kPawn || Captured(move) == kPawn) PrefetchPawnHash(block);
     block->nodes_searched++;
     block->curmv[ply] = move;
     v = -QuiescenceCaptures(block, -beta, -alpha, wtm ^ 1, ply + 1);

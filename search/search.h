@@ -38,6 +38,8 @@ void BuildRootMoveList(int wtm);
 int RootSearch(SearchBlock* block, int alpha, int beta, int wtm, int depth);
 int PickNextRootMove(SearchBlock* block, SearchBlock* text_block, int wtm);
 void RecordNewRootBest(SearchBlock* block, int value, int beta);
+// The root search the driver runs for each pass; tests may script it.
+inline int (*RootSearchFunction)(SearchBlock* block, int alpha, int beta, int wtm, int depth) = RootSearch;
 // Puts each move of the root block's pv[0] into the trans/ref table as the hash move of its position.
 void InstallPrincipalVariation(SearchBlock* root, int wtm);
 

@@ -7,6 +7,7 @@
 #include "board/random.h"
 #include "board/tables.h"
 #include "egtb/probe.h"
+#include "search/exchange.h"
 #include "search/line.h"
 #include "search/parallel.h"
 #include "search/search.h"
@@ -14,9 +15,6 @@
 #include "search/transref.h"
 
 namespace tolvak {
-
-int ExchangeOnSquare(const Position& p, int to, int side, Bitboard occupied, Bitboard attackers, int on_square,
-                     int first);
 
 int RepetitionOrFiftyMoveDraw(SearchBlock* block, int ply, int wtm) {
   if (block->position_state[ply].rule_50_moves > 99) return 2;
@@ -32,7 +30,7 @@ int TargetSquareExchange(SearchBlock* block, Move move, int wtm) {
   const int to = To(move);
   const int side = wtm ^ 1;
   Bitboard occupied = Occupied(p);
-  Bitboard attackers = Attackers<0>(p, to, occupied) | Attackers<1>(p, to, occupied);
+  Bitboard attackers = AllAttackers(p, to, occupied);
   if (!(attackers & p.piece_boards[side][0])) return 0;
   const int checker = p.board[to] < 0 ? -p.board[to] : p.board[to];
   // The first capture is the defender's, with the checker as its victim.
@@ -161,6 +159,7 @@ int AlphaBetaSearch(SearchBlock* block, int alpha, int beta, int wtm, int depth,
       next.enpassant = 0;
     }
     block->position_state[ply + 1] = next;
+    PrefetchTransRef(block, wtm ^ 1);
     const int null_depth = depth - NullMoveReduction - 1;
     int v = null_depth > 0 ? -AlphaBetaSearch(block, -beta, -beta + 1, wtm ^ 1, null_depth, ply + 1, 0)
                            : -QuiescenceWithChecks(block, -beta, -beta + 1, wtm ^ 1, ply + 1);
@@ -184,6 +183,8 @@ int AlphaBetaSearch(SearchBlock* block, int alpha, int beta, int wtm, int depth,
     block->move_phase[ply] = static_cast<std::int8_t>(phase);
     const Move move = block->curmv[ply];
     MakeMove(block, ply, move, wtm);
+    PrefetchTransRef(block, wtm ^ 1);
+    if (Piece(move) == kPawn || Captured(move) == kPawn) PrefetchPawnHash(block);
     if (!fallback) fallback = move;
     block->nodes_searched++;
     if (!in_check && Attacks(p, p.king_square[wtm], wtm ^ 1)) {
