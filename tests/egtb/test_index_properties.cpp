@@ -36,12 +36,14 @@ Placement SlotsSwapped(const Placement& p) {
 
 TEST_F(TbIndexProperties, RandomLegalPositionsOfEverySide) {
   std::mt19937 rng(20261226);
+  int checked = 0;
   for (int id = 1; id <= kTbTableCount; ++id)
     for (int side = 0; side < 2; ++side) {
       const std::uint64_t entries = EntriesOf(id, side);
       for (int n = 0; n < 12; ++n) {
         Placement p;
         ASSERT_TRUE(RandomLegal(id, side, rng, p)) << id;
+        ++checked;
         const std::uint64_t index = IndexUnguarded(id, side, p);
         ASSERT_LT(index, entries) << TablebaseDescriptors[id].name << " side " << side;
         EXPECT_EQ(IndexOf(id, side, p), index);
@@ -76,6 +78,7 @@ TEST_F(TbIndexProperties, RandomLegalPositionsOfEverySide) {
         }
       }
     }
+  EXPECT_EQ(checked, 880 * 12);
 }
 
 // Positions with an en passant capture land in the region after the ordinary range and keep the symmetries.
