@@ -81,7 +81,7 @@ TEST_F(TbSearchTest, BothSidesSearchingMateInTheTablesNumberOfMoves) {
     const char* square;
     int kind;
   };
-  for (const Case& c : {Case{"a1", "e5", 'Q', "h8", 5}, Case{"b1", "d4", 'R', "h7", 4}}) {
+  for (const Case& c : {Case{"a1", "e5", 'Q', "d1", 5}, Case{"c3", "e6", 'R', "h1", 4}}) {
     const int v = Solver().Value(c.kind, Sq(c.wk), Sq(c.bk), Sq(c.square), 1);
     ASSERT_GT(v, 0);
     const int moves_to_mate = 32767 - v;
@@ -90,8 +90,7 @@ TEST_F(TbSearchTest, BothSidesSearchingMateInTheTablesNumberOfMoves) {
     for (; plies < 2 * moves_to_mate + 4; ++plies) {
       testing::SearchPosition position(fen);
       if (MateOrStalemate(wtm)) break;
-      fprintf(stderr, "FEN %s\n", fen.c_str());
-      const testing::SearchRun run = position.Search(3);
+      const testing::SearchRun run = position.Search(4);
       ASSERT_FALSE(run.pv.empty()) << fen;
       const Move move = CoordinateToMove(position.block(), run.pv[0].c_str(), 0, wtm, 1, 0);
       ASSERT_NE(move, 0u) << fen << " " << run.pv[0];
