@@ -9,6 +9,7 @@
 
 #include "board/game_state.h"
 #include "egtb/block_cache.h"
+#include "egtb/enumerations.h"
 #include "egtb/probe.h"
 #include "egtb/registration.h"
 #include "tests/egtb/compressed_test_encoder.h"
@@ -26,6 +27,7 @@ void TbFilesTest::SetUp() {
   saved_draw_[0] = DrawScore[0];
   saved_draw_[1] = DrawScore[1];
   TbCacheStats.Clear();
+  TbInitEnumerations();  // the index functions are called before any registration
 }
 
 void TbFilesTest::TearDown() {
