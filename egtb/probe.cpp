@@ -46,6 +46,7 @@ int TablebaseProbe(SearchBlock* block, int ply, int wtm, int* score) {
   const Position& p = block->pos;
   // The lists hold three men per kind: more men than any table has are no table, and are not listed.
   if (std::popcount(p.piece_boards[0][0] | p.piece_boards[1][0]) > kMaxProbeMen) return 0;
+  if (p.king_square[kWhite] > 63 || p.king_square[kBlack] > 63) return 0;  // a set-up without a king
   TbManList lists[2];  // [0] white, [1] black
   std::int32_t counts[10];
   for (int list = 0; list < 2; ++list) {

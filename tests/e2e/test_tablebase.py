@@ -92,6 +92,15 @@ class TablebaseTest(unittest.TestCase):
         self.assertEqual(code, 1)
         self.assertIn("*** %s/b/knk.nbw corrupted" % tb, out)
 
+    def test_tbpath_list_in_parentheses(self):
+        def setup(d):
+            os.makedirs(os.path.join(d, "empty"))
+            make_tables(os.path.join(d, "full"), [("kqk", 0, "plain")])
+        code, out, tb = self.run_engine(["tbpath ($TB/empty;$TB/full)", "egtb", "exit"], setup=setup)
+        self.assertEqual(code, 0, out)
+        self.assertIn("using tbpath=%s/empty;%s/full\n" % (tb, tb), out)
+        self.assertIn("3 piece tablebase files found\n", out)
+
     def lines_for(self, specs):
         lines = ["egtb"]
         for fen in POSITIONS:
