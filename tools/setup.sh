@@ -8,6 +8,9 @@ command -v g++ >/dev/null 2>&1 || missing+=(g++)
 command -v make >/dev/null 2>&1 || missing+=(make)
 command -v python3 >/dev/null 2>&1 || missing+=(python3)
 [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
+# Gaviota's three-man tables and their probing library: an outside check of the tests' table generator.
+[ -f /usr/include/gtb-probe.h ] || missing+=(libgaviotatb-dev)
+[ -d /usr/share/gaviotatb/gtb1 ] || missing+=(gaviotatb)
 if [ "${1:-}" = "--bench" ]; then
   [ -f /usr/include/benchmark/benchmark.h ] || missing+=(libbenchmark-dev)
 fi

@@ -71,7 +71,7 @@ class TbLineTest : public TbFilesTest {
   // returns the number of moves, or -1 at the first that does not read back as a legal move.
   int Replay(const std::string& text, int wtm, std::string* last_move) {
     testing::BlockPtr copy = testing::NewBlock();
-    std::memcpy(copy.get(), block_.get(), sizeof(SearchBlock));
+    std::memcpy(static_cast<void*>(copy.get()), block_.get(), sizeof(SearchBlock));
     int moves = 0;
     for (std::string w : Words(text)) {
       if (w == "..." || w.back() == '.') continue;

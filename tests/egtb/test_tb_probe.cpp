@@ -111,7 +111,9 @@ TEST_F(TbProbeTest, ValuesAreTheBestOverTheLegalMoves) {
         MakeMove(b, 1, *m, wtm);
         if (!SquareAttacked(b, b->pos.king_square[wtm], wtm ^ 1)) {
           int child = 0;
-          if (b->pos.TotalAllPieces > 2) ASSERT_TRUE(Probe(wtm ^ 1, &child, 2)) << "move " << *m;
+          if (b->pos.TotalAllPieces > 2) {
+            ASSERT_TRUE(Probe(wtm ^ 1, &child, 2)) << "move " << *m;
+          }
           best = std::max(best, -child);
         }
         UnmakeMove(b, 1, *m, wtm);
