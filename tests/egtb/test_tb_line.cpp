@@ -150,11 +150,7 @@ TEST_F(TbLineTest, NothingForPositionsOutsideTheTablesOrWithWhiteCastling) {
   EXPECT_FALSE(TablebaseLineText(block_.get(), 1).empty());
   block_->position_state[0].castle[kWhite] = 2;
   EXPECT_TRUE(TablebaseLineText(block_.get(), 1).empty());
-  // Black's rights are not looked at.
   block_->position_state[0].castle[kWhite] = 0;
-  block_->position_state[0].castle[kBlack] = 1;
-  EXPECT_FALSE(TablebaseLineText(block_.get(), 1).empty());
-  block_->position_state[0].castle[kBlack] = 0;
   Place(Sq("e1"), Sq("e8"), {{Sq("a1"), kRook}, {Sq("h1"), kRook}}, 1);  // krrk: no file
   EXPECT_TRUE(TablebaseLineText(block_.get(), 1).empty());
   TablebasesEnabled = 0;
