@@ -24,7 +24,7 @@ test-release: build
 # Every test again under AddressSanitizer and UndefinedBehaviorSanitizer, with the debug board checks on.
 test-sanitize: setup
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTOLVAK_SANITIZE=ON -DTOLVAK_NATIVE=OFF
-	cmake --build $(ASAN_BUILD) -j $(JOBS) --target tolvak_unit_tests tolvak
+	cmake --build $(ASAN_BUILD) -j $(JOBS) --target tolvak_unit_tests tolvak tolvak_tb_fixture
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The tests that start threads (their names hold "Threads") again under ThreadSanitizer.

@@ -11,13 +11,13 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "egtb/catalogue.h"  // kTbMaxParts
 #include "egtb/compressed.h"
 #include "platform/spin_lock.h"
 
 namespace tolvak {
 
 inline constexpr int kTbTableRows = 441;  // row 0 holds no table
-inline constexpr int kTbMaxParts = 18;
 inline constexpr int kTbBuckets = 32;
 inline constexpr int kTbPartBlockBits = 18;  // 2^31-byte parts of a split side hold 2^18 blocks
 inline constexpr int kTbCacheNodeBytes = 32;

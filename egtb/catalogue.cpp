@@ -1,5 +1,7 @@
 #include "egtb/catalogue.h"
 
+#include "egtb/block_cache.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -9,10 +11,9 @@
 namespace tolvak {
 
 #define TOLVAK_TB_DESCRIPTOR(id, camel, name, flags, short0, short1)                                  \
-  {id, flags, {&TbIndex##camel##Wtm, &TbIndex##camel##Btm}, name, {kTbSideEntries<id, 0>, kTbSideEntries<id, 1>}, \
-   {}, {}, {}, {}, {}},
+  {id, flags, {&TbIndex##camel##Wtm, &TbIndex##camel##Btm}, name, {kTbSideEntries<id, 0>, kTbSideEntries<id, 1>}},
 TablebaseDescriptor TablebaseDescriptors[kTbTableCount + 1] = {
-    {0, kTbFlagSymmetric, {nullptr, nullptr}, "kk", {0, 0}, {}, {}, {}, {}, {}},
+    {0, kTbFlagSymmetric, {nullptr, nullptr}, "kk", {0, 0}},
     TB_TABLE_ROWS(TOLVAK_TB_DESCRIPTOR)};
 #undef TOLVAK_TB_DESCRIPTOR
 
@@ -110,17 +111,8 @@ int TbLookupMaterial(const std::int32_t counts[10]) {
 
 int TbTableAvailable(int id, int side) {
   if (id < 1 || id > kTbTableCount || side < 0 || side > 1) return 0;
-  const TablebaseDescriptor& row = TablebaseDescriptors[id];
-  // The part count reads the requested side's entries even for a symmetric row (both are equal there).
-  const std::uint64_t entries = row.entries[side];
-  if (row.flags & kTbFlagSymmetric) side = 0;
-  std::int64_t parts = 1;
-  if (row.flags & kTbFlagSplit) parts = static_cast<std::int64_t>(entries >> ((row.flags & kTbFlag16Bit) ? 30 : 31)) + 1;
-  if (parts <= 0) return 0;
-  if (parts > kTbMaxParts) parts = kTbMaxParts;
-  for (int part = 0; part < parts; ++part)
-    if (row.path[side][part]) return 1;
-  return 0;
+  if (TablebaseDescriptors[id].flags & kTbFlagSymmetric) side = 0;
+  return TbSideRegistered(id, side);
 }
 
 TbIndexFn TbIndexFunction(int id, int side) {

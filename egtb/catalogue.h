@@ -39,12 +39,7 @@ struct TablebaseDescriptor {
   // rows): the side's index range less the few entries at its end that no legal position reaches.
   std::uint64_t entries[2];
 
-  // Run-time fields, null or zero until registration fills them.
-  char* path[2][kTbMaxParts];                    // registered file name of each part, or null
-  std::atomic<std::int32_t> lock[2];             // per side: spin lock over that side's file handles
-  std::FILE* file[2][kTbMaxParts];               // open read stream of each part, or null
-  CompressedFile* compressed[2][kTbMaxParts];    // descriptor of a compressed part, null for a plain file
-  TbCacheBucket* buckets[2];                     // the side's 32 cache buckets, null before registration
+  // What registration finds on disk (paths, streams, buckets) lives in the block cache's TbTableSides.
 };
 
 // [0] is the placeholder "kk"; [id] for id 1..440.
@@ -77,7 +72,7 @@ MaterialTreeNode* TbAllocMaterialNode(int budget, int levels_below);
 // the tree not built yet).
 int TbLookupMaterial(const std::int32_t counts[10]);
 
-// 1 when any part of the side's table (side 0 for a symmetric row) is registered.
+// 1 when any part of the side's table (side 0 for a symmetric row) is registered in the block cache.
 int TbTableAvailable(int id, int side);
 // The side's index function of row id.
 TbIndexFn TbIndexFunction(int id, int side);

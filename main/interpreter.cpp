@@ -72,7 +72,7 @@ constexpr KeywordRow kKeywordRows[] = {
     { 33, "echo",        kPrefix,           CommandAccepted},
     { 34, "title",       kPrefix,           CommandAccepted},
     { 35, "edit",        kPrefixNotEd,      CommandEdit},
-    { 36, "egtb",        kPrefix,           CommandNotAvailable},
+    { 36, "egtb",        kPrefix,           CommandEgtb},
     { 37, "end",         kPrefix,           CommandEnd},
     { 38, "quit",        kPrefix,           CommandEnd},
     { 39, "eot",         kPrefix,           CommandAccepted},

@@ -16,6 +16,9 @@ command -v xauth >/dev/null 2>&1 || missing+=(xauth)
 [ -x /usr/games/sjeng ] || missing+=(sjeng)
 [ -x /usr/games/hoichess ] || missing+=(hoichess)
 [ -x /usr/games/pgn-extract ] || command -v pgn-extract >/dev/null 2>&1 || missing+=(pgn-extract)
+# Gaviota's three-man tables and their probing library: an outside check of the tests' table generator.
+[ -f /usr/include/gtb-probe.h ] || missing+=(libgaviotatb-dev)
+[ -d /usr/share/gaviotatb/gtb1 ] || missing+=(gaviotatb)
 if [ "${1:-}" = "--bench" ]; then
   [ -f /usr/include/benchmark/benchmark.h ] || missing+=(libbenchmark-dev)
   # The opponents of bench/wac_suite.py.

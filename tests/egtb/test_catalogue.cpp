@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "egtb/block_cache.h"
 #include "egtb/catalogue.h"
 #include "egtb/index_functions.h"
 #include "tb_stated_counts.h"
@@ -137,17 +138,16 @@ TEST_F(TbMaterialTree, CountsAndLookups) {
 
 TEST(TbCatalogueAvailability, AnyRegisteredPartCounts) {
   const int id = RowOf("krnkbn");  // 16-bit split, 6 parts per side
-  TablebaseDescriptor& row = TablebaseDescriptors[id];
-  char name[] = "krnkbn.2.nbw";
   EXPECT_EQ(TbTableAvailable(id, 0), 0);
-  row.path[0][2] = name;
+  ASSERT_EQ(TbRegisterPart(id, 0, 2, "krnkbn.2.nbw", nullptr), 1);
   EXPECT_EQ(TbTableAvailable(id, 0), 1);
   EXPECT_EQ(TbTableAvailable(id, 1), 0);
-  row.path[0][2] = nullptr;
+  TbForgetTableSide(id, 0);
+  EXPECT_EQ(TbTableAvailable(id, 0), 0);
   const int symmetric = RowOf("kqpkqp");
-  TablebaseDescriptors[symmetric].path[0][11] = name;  // the last of its 12 parts
-  EXPECT_EQ(TbTableAvailable(symmetric, 1), 1);          // side 1 answers for side 0
-  TablebaseDescriptors[symmetric].path[0][11] = nullptr;
+  ASSERT_EQ(TbRegisterPart(symmetric, 0, 11, "kqpkqp.b.nbw", nullptr), 1);  // the last of its 12 parts
+  EXPECT_EQ(TbTableAvailable(symmetric, 1), 1);                            // side 1 answers for side 0
+  TbForgetTableSide(symmetric, 0);
   EXPECT_EQ(TbTableAvailable(symmetric, 1), 0);
   EXPECT_EQ(TbTableAvailable(0, 0), 0);
 }
