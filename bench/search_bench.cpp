@@ -13,6 +13,7 @@
 #include "board/tables.h"
 #include "evaluate/evaluate.h"
 #include "platform/clock.h"
+#include "platform/memory.h"
 #include "search/search.h"
 #include "search/transref.h"
 

@@ -85,10 +85,10 @@ struct SearchBlock {
   char remaining_text[16];
   SearchBlock* siblings[kMaxThreads];
   SearchBlock* parent;
-  std::int32_t nprocs;
+  std::atomic<std::int32_t> nprocs;  // helpers still searching copies of this split point
   std::int32_t split_alpha, split_beta, split_value_in, split_wtm, split_depth, split_ply;
   Move cutmove;
-  std::int32_t moves_searched;
+  std::atomic<std::int32_t> moves_searched;
   std::int32_t used;
 };
 

@@ -19,6 +19,7 @@
 #include "main/interpreter.h"
 #include "platform/input.h"
 #include "platform/process.h"
+#include "search/parallel.h"
 #include "search/search.h"
 #include "search/transref.h"
 
@@ -128,7 +129,7 @@ int ProgramMain(int argc, char** argv) {
   RunStartupFile(false);
   InputStream = nullptr;
 
-  int cpus = 0;  // the parallel search's thread count once it exists
+  int cpus = SmpMaxThreads;
   if (cpus < 1) cpus = 1;
   if (cpus >= 2)
     Print(kDisplayGeneral, "\nTolvak v%s (%d cpus)\n\n", Version, cpus);
@@ -149,7 +150,7 @@ void StartupInitialize() {
   for (std::size_t i = 1; i < std::size(SearchBlocks); ++i) SearchBlocks[i] = nullptr;
   // The masks and attack tables are constants; the slider tables carry mobility weights.
   InitializeMagicTables();
-  // The parallel-search locks are reset here once the parallel search exists.
+  ResetSmpLocks();
   // The tablebase index tables are built once here; the tablebase start-up finds them built.
   TbInitEnumerations();
   SetInitialPosition(root);
@@ -160,8 +161,8 @@ void StartupInitialize() {
   // The book files are opened here (and book.bin's version checked) once the book exists.
   OpenLogPair();
   AllocateHashTables();
-  // The main thread's search blocks are allocated here (the main thread counts itself as started) once
-  // the parallel search exists.
+  AllocThreadBlocks(0);
+  SmpThreadsStarted = 1;  // the main thread
   ClearHashTables();
   BuildKingSafetyTable();
 }
@@ -214,7 +215,7 @@ int CommandPath(SearchBlock*) {
 }
 
 void ExitProgram(int code) {
-  // Helper threads are told to stop and waited for here once the parallel search exists.
+  StopHelperThreads(1);
   std::fflush(stdout);
   if (LogFile) std::fflush(LogFile);
   if (HistoryFile) std::fflush(HistoryFile);
