@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
     elapsed_ms += TickMilliseconds() - start;
     Thinking = 0;
     std::printf("position %d: depth %d  nodes %" PRIu64 "\n", static_cast<int>(&b - kPositions) + 1,
-                SearchDepthLimit, root->nodes_searched);
+                SearchDepthLimit, static_cast<std::uint64_t>(root->nodes_searched));
     total += root->nodes_searched;
   }
   const double seconds = elapsed_ms / 1000.0;

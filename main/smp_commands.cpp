@@ -29,6 +29,8 @@ bool ReadArgument(const char* usage, int* value) {
 
 }  // namespace
 
+bool HelpersSearching() { return (Thinking || Pondering) && SmpMaxThreads.load() > 1; }
+
 int CommandSmpMt(SearchBlock*) {
   static constexpr char kUsage[] = "usage:  smpmt=<threads>\n";
   if (CommandArgCount < 2) {

@@ -6,6 +6,10 @@
 
 namespace tolvak {
 
+// A search with helper threads runs: settings that the helpers read as they search (evaluation and
+// search weights, the move notation) are then refused, so that no thread reads one while it changes.
+bool HelpersSearching();
+
 int CommandSmpMt(SearchBlock* block);
 int CommandSmpGroup(SearchBlock* block);
 int CommandSmpSn(SearchBlock* block);

@@ -50,7 +50,7 @@ void PrintStatistics(SearchBlock* root, std::uint32_t total) {
   const int pawn = PieceValues[kPawn][kWhite];
   Print(kDisplayStats, "              time=%s  mat=%d", FormatElapsedTime(SearchTimeUsed - SearchStartTime),
         pawn ? root->pos.material / pawn : 0);
-  Print(kDisplayStats, "  n=%" PRIu64, root->nodes_searched);
+  Print(kDisplayStats, "  n=%" PRIu64, static_cast<std::uint64_t>(root->nodes_searched));
   Print(kDisplayStats, "  fh=%" PRIu64 "%%", 100 * c.fail_high_first / c.fail_high);
   Print(kDisplayStats, "  nps=%s\n", FormatCount(static_cast<std::uint64_t>(NodesPerSecond)));
   Print(kDisplayExtStats, "              extensions=%s ", FormatCount(c.extensions_done));

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <new>
 
+#include <sched.h>
+
 #include "board/attacks.h"
 #include "board/board.h"
 #include "board/game_state.h"
@@ -28,6 +30,17 @@ cpu_set_t NumaNodeMasks[kMaxNumaNodes];
 // Blocks are 128-byte aligned: a split copies whole cache lines, and neighbours never share one.
 constexpr std::size_t kBlockAlignment = 128;
 constexpr std::size_t kBlockBytes = (sizeof(SearchBlock) + kBlockAlignment - 1) / kBlockAlignment * kBlockAlignment;
+
+// One step of a wait loop. Threads may outnumber processors ("smpmt" up to 1024, a busy machine): after a
+// while a waiting thread offers its processor to others, without ever sleeping.
+inline void WaitStep(int& spins) {
+  if (++spins < 256) {
+    CpuPause();
+  } else {
+    spins = 0;
+    sched_yield();
+  }
+}
 
 inline bool Stopped(const SearchBlock* block) {
   return AbortSearch.load(std::memory_order_relaxed) || block->stop.load(std::memory_order_relaxed);
@@ -165,7 +178,7 @@ void StartHelperThreads() {
       ReleaseSpinLock(SmpLock);
     }
   }
-  while (SmpThreadsStarted.load() < SmpMaxThreads.load()) CpuPause();
+  for (int spins = 0; SmpThreadsStarted.load() < SmpMaxThreads.load();) WaitStep(spins);
 }
 
 void StopHelperThreads(int first) {
@@ -174,7 +187,7 @@ void StopHelperThreads(int first) {
   // Helpers 1..running are the live ones; those from first on count themselves out.
   int keep = SmpThreadsRunning.load();
   if (keep > first - 1) keep = first - 1;
-  while (SmpThreadsRunning.load() > keep) CpuPause();
+  for (int spins = 0; SmpThreadsRunning.load() > keep;) WaitStep(spins);
 }
 
 void StopHelpersAfterSearch() {
@@ -200,7 +213,7 @@ void ThreadMain(int t) {
 }
 
 void WaitForAllThreadsStarted() {
-  while (SmpThreadsStarted.load() < SmpMaxThreads.load()) CpuPause();
+  for (int spins = 0; SmpThreadsStarted.load() < SmpMaxThreads.load();) WaitStep(spins);
 }
 
 int ThreadWait(int t, SearchBlock* waiting) {
@@ -208,10 +221,9 @@ int ThreadWait(int t, SearchBlock* waiting) {
     AcquireSpinLock(SmpLock);
     SmpIdleThreads++;
     ReleaseSpinLock(SmpLock);
-    for (;;) {
+    for (int spins = 0;; WaitStep(spins)) {
       if (ThreadSlots[t].load(std::memory_order_acquire)) break;
       if (waiting && waiting->nprocs.load(std::memory_order_acquire) == 0) break;
-      CpuPause();
     }
     AcquireSpinLock(SmpLock);
     // Still null: the owner's helpers have all finished, and its slot shows it busy again.

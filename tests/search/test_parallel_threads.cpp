@@ -96,35 +96,38 @@ TEST_F(ParallelThreads, OneThreadIsTheSingleThreadSearch) {
   EXPECT_EQ(SmpThreadsRunning.load(), 0);
 }
 
-TEST_F(ParallelThreads, MateTableAtFourAndEightThreadsExactDistances) {
+// Every mate of the table at its exact distance (reductions and futility off, as in the one-thread
+// case), with a first move the outside engine confirms.
+void ExpectMateTable(int threads) {
   auto cases = LoadMates();
   ASSERT_GE(cases.size(), 15u) << "tests/data/oracle_mates.txt is missing (tools/oracle/mate_fixture.py)";
   // Small trees: split as soon as a move is done, so that the helpers take part.
   SmpMinSplitNodes = 20;
+  SmpMaxThreads = threads;
   int splits = 0;
-  for (int threads : {4, 8}) {
-    SmpMaxThreads = threads;
-    for (const MateCase& c : cases) {
-      Watchdog dog(60, c.fen);
-      SearchPosition pos(c.fen);
-      LmrMinReduction = LmrMaxReduction = 0;
-      PruneDepth = 0;
-      const int n = c.distance > 0 ? c.distance : -c.distance;
-      SearchRun run = pos.Search(2 * n + 3);
-      LmrMinReduction = 1;
-      LmrMaxReduction = 2;
-      PruneDepth = 5;
-      splits += SmpSplits.load();
-      const int expected = c.distance > 0 ? MATE - 2 * n : 2 * n + 1 - MATE;
-      EXPECT_EQ(run.value, expected) << threads << " threads: " << c.fen << " #" << c.distance;
-      ASSERT_FALSE(run.pv.empty()) << c.fen;
-      EXPECT_TRUE(c.first_moves.count(run.pv[0])) << threads << " threads: " << c.fen << " played " << run.pv[0];
-      EXPECT_EQ(FirstIllegalMove(pos.block(), pos.wtm(), run.pv), -1) << c.fen;
-    }
-    EXPECT_EQ(SmpThreadsRunning.load(), threads - 1) << "helpers are kept while pondering is on";
+  for (const MateCase& c : cases) {
+    Watchdog dog(60, c.fen);
+    SearchPosition pos(c.fen);
+    LmrMinReduction = LmrMaxReduction = 0;
+    PruneDepth = 0;
+    const int n = c.distance > 0 ? c.distance : -c.distance;
+    SearchRun run = pos.Search(2 * n + 3);
+    LmrMinReduction = 1;
+    LmrMaxReduction = 2;
+    PruneDepth = 5;
+    splits += SmpSplits.load();
+    const int expected = c.distance > 0 ? MATE - 2 * n : 2 * n + 1 - MATE;
+    EXPECT_EQ(run.value, expected) << threads << " threads: " << c.fen << " #" << c.distance;
+    ASSERT_FALSE(run.pv.empty()) << c.fen;
+    EXPECT_TRUE(c.first_moves.count(run.pv[0])) << threads << " threads: " << c.fen << " played " << run.pv[0];
+    EXPECT_EQ(FirstIllegalMove(pos.block(), pos.wtm(), run.pv), -1) << c.fen;
   }
+  EXPECT_EQ(SmpThreadsRunning.load(), threads - 1) << "helpers are kept while pondering is on";
   EXPECT_GT(splits, 0) << "no node was ever split";
 }
+
+TEST_F(ParallelThreads, MateTableAtFourThreadsExactDistances) { ExpectMateTable(4); }
+TEST_F(ParallelThreads, MateTableAtEightThreadsExactDistances) { ExpectMateTable(8); }
 
 // Short searches in a row at 8 threads, with "new", "smpmt" and "smpnice" between them: each ends
 // (under the watchdog) with a legal move.
