@@ -163,8 +163,10 @@ class CommandTest(unittest.TestCase):
     def test_rows_not_built_and_shortest_forms(self):
         code, out = run_lines(["w hello", "whit", "ha", "sd 5", "bl", "ed", "st 5", "s"])
         self.assertEqual(code, 0)
-        for keyword in ("whisper", "white", "hard", "smpgroup"):
+        for keyword in ("whisper", "white", "hard"):
             self.assertIn('command "%s" is not available yet\n' % keyword, out)
+        # "s" is the shortest form of "smpgroup"; without a number it answers with its usage.
+        self.assertIn("usage:  smpgroup <threads>\n", out)
         # "sd" and "st" are built: their shortest forms reach their own rows.
         self.assertIn("search depth set to 5.\n", out)
         self.assertIn("search time set to 5.00.\n", out)
