@@ -28,4 +28,13 @@ bool ParseCommandInt(const char* text, int min, int max, int* value) {
   return true;
 }
 
+bool ParseWholeNumber(const char* text, std::int64_t min, std::int64_t max, std::int64_t* value) {
+  if (!text) return false;
+  const char* p = text;
+  if (*p == '-' || *p == '+') ++p;
+  if (*p < '0' || *p > '9') return false;
+  while (*p >= '0' && *p <= '9') ++p;
+  return *p == '\0' && ParseCommandNumber(text, min, max, value);
+}
+
 }  // namespace tolvak

@@ -16,4 +16,8 @@ bool ParseCommandNumber(const char* text, std::int64_t min, std::int64_t max, st
 // The same for an int variable.
 bool ParseCommandInt(const char* text, int min, int max, int* value);
 
+// Stricter, for commands whose word must be nothing but the number: an optional sign and digits, no
+// blanks and no text after them ("12x" and "" are refused).
+bool ParseWholeNumber(const char* text, std::int64_t min, std::int64_t max, std::int64_t* value);
+
 }  // namespace tolvak

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdio>
 
 #include "board/search_block.h"
@@ -56,5 +57,34 @@ inline int MovesOutOfBook = 0;  // the program's moves since its last book move
 // are matched against it because the block's position is then already one move further.
 inline Move PonderMoveList[kMaxMovesPerPosition];
 inline int PonderMoveCount = 0;
+
+}  // namespace tolvak
+
+namespace tolvak {
+
+// Game information: the tag values of the game (PGN Event, Site, ...). Filled by the PGN reader and
+// "pgn", printed by "savegame", "tags" and the annotation header; they survive new games. Each holds
+// at most 127 characters: every writer cuts at the buffer (SetGameInfo).
+inline constexpr int kGameInfoSize = 128;
+inline char PgnEvent[kGameInfoSize] = "?";
+inline char PgnSite[kGameInfoSize] = "?";
+inline char PgnRound[kGameInfoSize] = "?";
+inline char PgnDate[kGameInfoSize] = "????.??.??";
+inline char PgnWhite[kGameInfoSize] = "unknown";
+inline char PgnWhiteElo[kGameInfoSize] = "";
+inline char PgnBlack[kGameInfoSize] = "Tolvak 23.3 QZ (ZK ltd edition)";
+inline char PgnBlackElo[kGameInfoSize] = "";
+// GameResult (above) is the ninth; it has the same size.
+static_assert(sizeof GameResult == kGameInfoSize);
+
+// Copies text into one of the strings above (or GameResult), cut at 127 characters.
+inline void SetGameInfo(char* info, const char* text) {
+  std::size_t n = 0;
+  while (n + 1 < kGameInfoSize && text[n]) {
+    info[n] = text[n];
+    ++n;
+  }
+  info[n] = '\0';
+}
 
 }  // namespace tolvak

@@ -1,7 +1,10 @@
 // The tablebase probe the search calls.
 #pragma once
 
+#include <cstdint>
+
 #include "board/search_block.h"
+#include "egtb/block_cache.h"  // TablebaseCacheSize
 
 namespace tolvak {
 

@@ -14,12 +14,15 @@
 #include "egtb/enumerations.h"
 #include "epd/glue.h"
 #include "evaluate/evaluate.h"
-#include "main/command_loop.h"
+#include "main/game_commands.h"
 #include "main/input.h"
 #include "main/interpreter.h"
 #include "platform/input.h"
+#include "main/main_loop.h"
+#include "main/thinking_input.h"
 #include "platform/process.h"
 #include "search/parallel.h"
+#include "search/search_state.h"
 #include "search/search.h"
 #include "search/transref.h"
 
@@ -66,22 +69,11 @@ void RunStartupFile(bool path_lines) {
   }
 }
 
-void OpenLogPair() {
-  int n = NextLogFileNumber();
-  std::snprintf(LogFileName, sizeof LogFileName, "%s/log.%03d", LogPath, n);
-  std::snprintf(HistoryFileName, sizeof HistoryFileName, "%s/game.%03d", LogPath, n);
-  LogFile = std::fopen(LogFileName, "w");  // no log is not worth a message
-  HistoryFile = std::fopen(HistoryFileName, "w+");
-  if (!HistoryFile) {
-    std::printf("ERROR, unable to open game history file, exiting\n");
-    ExitProgram(1);
-  }
-}
-
 }  // namespace
 
 int ProgramMain(int argc, char** argv) {
   IgnoreBrokenPipe();
+  InstallSearchHooks();
   // Messages written straight to standard output reach a front end on a pipe line by line.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
@@ -135,14 +127,26 @@ int ProgramMain(int argc, char** argv) {
     Print(kDisplayGeneral, "\nTolvak v%s (%d cpus)\n\n", Version, cpus);
   else
     Print(kDisplayGeneral, "\nTolvak v%s (%d cpu)\n\n", Version, cpus);
-  // Per-game defaults are captured here (new game with save) once the game commands exist.
+  StartNewGame(1);
 
   if (std::FILE* personality = std::fopen("tolvak.tpf", "r")) {
     std::fclose(personality);
     Print(kDisplayAlways, "using default personality file \"tolvak.tpf\"\n");
     RunCommandLine("personality load tolvak.tpf");
   }
-  RunCommandLoop();
+  MainLoop();
+}
+
+void OpenLogPair() {
+  int n = NextLogFileNumber();
+  std::snprintf(LogFileName, sizeof LogFileName, "%s/log.%03d", LogPath, n);
+  std::snprintf(HistoryFileName, sizeof HistoryFileName, "%s/game.%03d", LogPath, n);
+  LogFile = std::fopen(LogFileName, "w");  // no log is not worth a message
+  HistoryFile = std::fopen(HistoryFileName, "w+");
+  if (!HistoryFile) {
+    std::printf("ERROR, unable to open game history file, exiting\n");
+    ExitProgram(1);
+  }
 }
 
 void StartupInitialize() {

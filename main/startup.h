@@ -15,6 +15,8 @@ inline char HistoryFileName[256];
 int ProgramMain(int argc, char** argv);
 void StartupInitialize();
 int NextLogFileNumber();
+// Opens the next numbered log and game-history pair; no history file ends the program.
+void OpenLogPair();
 // "logpath", "bookpath", "tbpath".
 int CommandPath(SearchBlock* block);
 

@@ -9,5 +9,8 @@ void IgnoreBrokenPipe();
 void IgnoreInterrupt();
 // Runs a command line through /bin/sh; returns its status.
 int RunShellCommand(const char* command);
+// Starts program (looked up like a shell would, but without one) with one argument and does not wait;
+// false when it cannot be started. Children started earlier are reaped here.
+bool SpawnProgram(const char* program, const char* argument);
 
 }  // namespace tolvak

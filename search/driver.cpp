@@ -150,6 +150,8 @@ int IterativeDeepening(int wtm, int search_kind, int root_list_ready) {
     SearchEndTime = ReadClock();
     root->pv[1].pathl = 0;
     root->pv[1].pathd = 0;
+    // The caller reads the result from pv[0]: leave no line of an earlier search there.
+    root->pv[0] = root->pv[1];
     RootValue = Attacks(p, p.king_square[wtm], wtm ^ 1) ? kMatedAtRoot : DrawScore[wtm];
     Print(kHeaderLevel, "              depth   time  score   variation\n");
     Print(kHeaderLevel, "                                    (no moves)\n");

@@ -8,10 +8,26 @@ command -v g++ >/dev/null 2>&1 || missing+=(g++)
 command -v make >/dev/null 2>&1 || missing+=(make)
 command -v python3 >/dev/null 2>&1 || missing+=(python3)
 [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
-# The EPD kit's PGN test reads its golden game back with pgn-extract.
+# The game tests (a real front end run headless against a Debian engine, an outside PGN reader, also
+# for the game-record and EPD tests) and the analysis session under the same front end.
+[ -x /usr/games/xboard ] || missing+=(xboard)
+command -v xvfb-run >/dev/null 2>&1 || missing+=(xvfb)
+command -v xauth >/dev/null 2>&1 || missing+=(xauth)
+[ -x /usr/games/sjeng ] || missing+=(sjeng)
+[ -x /usr/games/hoichess ] || missing+=(hoichess)
 [ -x /usr/games/pgn-extract ] || command -v pgn-extract >/dev/null 2>&1 || missing+=(pgn-extract)
 if [ "${1:-}" = "--bench" ]; then
   [ -f /usr/include/benchmark/benchmark.h ] || missing+=(libbenchmark-dev)
+  # The opponents of bench/wac_suite.py.
+  for engine in polyglot stockfish glaurung toga2; do
+    [ -x /usr/games/$engine ] || missing+=($engine)
+  done
+fi
+# bench/match.py: more opponents, the UCI ones through polyglot.
+if [ "${1:-}" = "--match" ]; then
+  [ -x /usr/games/phalanx ] || missing+=(phalanx)
+  [ -x /usr/games/polyglot ] || missing+=(polyglot)
+  [ -x /usr/games/toga2 ] || missing+=(toga2)
 fi
 [ ${#missing[@]} -eq 0 ] && exit 0
 if [ "$(id -u)" -eq 0 ]; then

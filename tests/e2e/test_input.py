@@ -9,26 +9,29 @@ import unittest
 
 from tolvak_driver import Tolvak, binary_path, run_lines
 
+# A word that is no command is read as a move; the reader says why it is none.
+ILLEGAL = r"Illegal move[^:\n]*: "
+
 
 class InputTest(unittest.TestCase):
     def test_cr_lf_lines_and_log_echo(self):
         with Tolvak() as t:
             t.start()
             t.send_raw("foo\r\nbar\n")
-            t.expect(re.escape("Illegal move: foo\n"))
-            t.expect(re.escape("Illegal move: bar\n"))
+            t.expect(ILLEGAL + re.escape("foo\n"))
+            t.expect(ILLEGAL + re.escape("bar\n"))
             code, _ = t.close()
             self.assertEqual(code, 0)
             # The carriage return became a blank; the log echoes every line with the prompt.
-            self.assertIn("White(1): foo \nIllegal move: foo\nWhite(1): bar\nIllegal move: bar\n", t.log_text())
+            self.assertRegex(t.log_text(), "White\\(1\\): foo \n" + ILLEGAL + "foo\nWhite\\(1\\): bar\n" + ILLEGAL + "bar\n")
 
     def test_nul_bytes_are_dropped_and_lose_no_line(self):
         with Tolvak() as t:
             t.start()
             t.send_raw("ab\0c\nsecond\n\0\0third\n")
-            t.expect(re.escape("Illegal move: abc\n"))
-            t.expect(re.escape("Illegal move: second\n"))
-            t.expect(re.escape("Illegal move: third\n"))
+            t.expect(ILLEGAL + re.escape("abc\n"))
+            t.expect(ILLEGAL + re.escape("second\n"))
+            t.expect(ILLEGAL + re.escape("third\n"))
             code, _ = t.close()
             self.assertEqual(code, 0)
 
@@ -36,7 +39,7 @@ class InputTest(unittest.TestCase):
         with Tolvak() as t:
             t.start()
             t.send_raw("abc\nxyz")
-            t.expect("Illegal move: abc")
+            t.expect(ILLEGAL + "abc")
             code, out = t.close()
         self.assertEqual(code, 0)
         self.assertNotIn("xyz", out)
@@ -46,9 +49,9 @@ class InputTest(unittest.TestCase):
             t.write_file("cmds.txt", "qqq1\n# comment\nexit\nnever run\n")
             t.start()
             t.send("input cmds.txt")
-            t.expect("Illegal move: qqq1\n")
+            t.expect(ILLEGAL + "qqq1\n")
             t.send("qqq2")
-            t.expect("Illegal move: qqq2\n")
+            t.expect(ILLEGAL + "qqq2\n")
             code, out = t.close()
         self.assertEqual(code, 0)
         self.assertNotIn("never run", out)
@@ -61,14 +64,14 @@ class InputTest(unittest.TestCase):
             # Standard input stays open: the file's end alone ends the program.
             code, out = t.wait()
         self.assertEqual(code, 0)
-        self.assertIn("Illegal move: qqq3\n", out)
+        self.assertRegex(out, ILLEGAL + re.escape("qqq3\n"))
         self.assertNotIn("last line", out)
 
     def test_missing_input_file_and_usage(self):
         code, out = run_lines(["input", "input no-such-file", "after"])
         self.assertIn("usage:  input <filename>\n", out)
         self.assertIn("file does not exist.\n", out)
-        self.assertIn("Illegal move: after\n", out)
+        self.assertRegex(out, ILLEGAL + re.escape("after\n"))
 
     def test_exit_at_the_console_only_drops_pending_input(self):
         # The three lines must arrive in one read: one write.
@@ -83,7 +86,7 @@ class InputTest(unittest.TestCase):
             t.send("exit")
             t.expect(r"White\(1\): \nWhite\(1\): ")
             t.send("kept")
-            t.expect("Illegal move: kept\n")
+            t.expect(ILLEGAL + "kept\n")
             t.close()
 
     def test_over_long_line_without_newline_does_not_end_the_program(self):
@@ -91,13 +94,13 @@ class InputTest(unittest.TestCase):
             t.start()
             t.send_raw("y" * 5000)
             # A full buffer is cut and taken as a line (the first word is cut at 127 characters).
-            t.expect("Illegal move: " + "y" * 127 + "\n")
+            t.expect(ILLEGAL + "" + "y" * 127 + "\n")
             t.send_raw("\nstill here\n")
-            t.expect("Illegal move: still\n")
+            t.expect(ILLEGAL + "still\n")
             code, out = t.close()
         self.assertEqual(code, 0)
         # Mended: the rest of the cut line ran as a second command.
-        self.assertEqual(out.count("Illegal move: y"), 1, out)
+        self.assertEqual(len(re.findall(ILLEGAL + "y", out)), 1, out)
 
     def test_tail_of_an_over_long_comment_never_runs(self):
         # Mended: after the cut at 4,351 characters, the rest of a "#" line ran as a command.
@@ -107,13 +110,13 @@ class InputTest(unittest.TestCase):
             t.write_file("cmds.txt", line + "\nafter-file\nexit\n")
             t.start()
             t.send_raw(line + "\n" + "after\n")
-            t.expect("Illegal move: after\n")
+            t.expect(ILLEGAL + "after\n")
             t.send("input cmds.txt")
-            t.expect("Illegal move: after-file\n")
+            t.expect(ILLEGAL + "after-file\n")
             code, out = t.close()
         self.assertEqual(code, 0)
         self.assertNotIn("tail-ran", out)
-        self.assertNotIn("Illegal move: c", out)
+        self.assertNotRegex(out, ILLEGAL + "c")
 
     def test_directory_as_input_file(self):
         # Mended: "input <directory>" ended the program ("input I/O stream is unreadable").
@@ -125,7 +128,7 @@ class InputTest(unittest.TestCase):
             t.send("input /dev/null/x")
             t.expect("file does not exist.\n")
             t.send("after")
-            t.expect("Illegal move: after\n")
+            t.expect(ILLEGAL + "after\n")
             code, out = t.close()
         self.assertEqual(code, 0)
         self.assertNotIn("unreadable", out)
@@ -135,7 +138,7 @@ class InputTest(unittest.TestCase):
             os.makedirs(t.path("rc", "tolvak.rc"))
             t.start()
             t.send("after")
-            t.expect("Illegal move: after\n")
+            t.expect(ILLEGAL + "after\n")
             code, out = t.close()
         self.assertEqual(code, 0)
         self.assertNotIn("unreadable", out)
@@ -148,11 +151,11 @@ class InputTest(unittest.TestCase):
             t.start()
             # Lines typed ahead on standard input are kept and run first.
             t.send_raw("input a.txt\ntyped-ahead\n")
-            t.expect("Illegal move: typed-ahead\n")
-            t.expect("Illegal move: from-a-1\n")
-            t.expect("Illegal move: from-b\n")
+            t.expect(ILLEGAL + "typed-ahead\n")
+            t.expect(ILLEGAL + "from-a-1\n")
+            t.expect(ILLEGAL + "from-b\n")
             t.send("back")
-            t.expect("Illegal move: back\n")
+            t.expect(ILLEGAL + "back\n")
             code, out = t.close()
         self.assertEqual(code, 0)
         self.assertNotIn("from-a-2", out)
@@ -163,15 +166,16 @@ class CommandTest(unittest.TestCase):
     def test_rows_not_built_and_shortest_forms(self):
         code, out = run_lines(["w hello", "whit", "ha", "sd 5", "bl", "ed", "st 5", "s"])
         self.assertEqual(code, 0)
-        for keyword in ("whisper", "white", "hard"):
-            self.assertIn('command "%s" is not available yet\n' % keyword, out)
+        # "whit" and "ha" reach "white" and "hard", which are built ("hard" answers).
+        self.assertIn("pondering enabled.\n", out)
         # "s" is the shortest form of "smpgroup"; without a number it answers with its usage.
         self.assertIn("usage:  smpgroup <threads>\n", out)
+        self.assertIn("usage:  whisper <level>\n", out)
         # "sd" and "st" are built: their shortest forms reach their own rows.
         self.assertIn("search depth set to 5.\n", out)
         self.assertIn("search time set to 5.00.\n", out)
-        self.assertIn("Illegal move: bl\n", out)
-        self.assertIn("Illegal move: ed\n", out)
+        self.assertRegex(out, ILLEGAL + re.escape("bl\n"))
+        self.assertRegex(out, ILLEGAL + re.escape("ed\n"))
 
     def test_comments_blank_lines_and_shell_escape(self):
         code, out = run_lines(["# a comment", "", "   ", "!echo shell-escape-ran"])
@@ -210,7 +214,7 @@ class ConsoleTest(unittest.TestCase):
             try:
                 wait_for("White(1): ")
                 os.write(master, b"w hello\n")
-                wait_for('command "whisper" is not available yet')
+                wait_for("usage:  whisper <level>")
                 os.write(master, b"\x04")
                 self.assertEqual(proc.wait(10), 0)
             finally:

@@ -73,7 +73,8 @@ class OutputCommandTest(unittest.TestCase):
         self.assertIn("usage:  noise <n>\n", out)
         # "post" and "nopost" are exact words and answer nothing.
         self.assertNotIn('"post"', out)
-        self.assertIn("Illegal move: postx\n", out)
+        # The game loop reads the word as a move; the reader says why it is none.
+        self.assertRegex(out, r"Illegal move[^:\n]*: postx\n")
 
 
 if __name__ == "__main__":

@@ -12,6 +12,9 @@ EPD_LINE = "EPD Kit revision date: 1996.04.21\n"
 SMP_LINES = "\nInitializing multiple threads.\nSystem is SMP, not NUMA.\n"
 BANNER = "\nTolvak v23.3 QZ (ZK ltd edition) (1 cpu)\n\n"
 
+# A word that is no command is read as a move; the reader says why it is none.
+ILLEGAL = r"Illegal move[^:\n]*: "
+
 
 def arg_error(text):
     return 'ERROR "%s" is unknown command-line option\n' % text
@@ -128,7 +131,7 @@ class StartupTest(unittest.TestCase):
         self.assertEqual(code, 0)
         self.assertIn(rc_error("zzz1"), out)
         self.assertNotIn("zzz2", out)
-        self.assertIn("Illegal move: after\n", out)
+        self.assertRegex(out, ILLEGAL + re.escape("after\n"))
 
     def test_personality_file_in_the_working_directory_is_announced(self):
         with Tolvak() as t:
@@ -151,7 +154,7 @@ class BrokenPipeTest(unittest.TestCase):
             code = proc.wait(10)
             self.assertEqual(code, 0)
             # Everything still reached the log.
-            self.assertIn("Illegal move: three", t.log_text())
+            self.assertRegex(t.log_text(), ILLEGAL + re.escape("three"))
 
 
 if __name__ == "__main__":

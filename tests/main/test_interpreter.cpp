@@ -284,7 +284,7 @@ TEST_F(ExecuteOptionTest, CommentsBlankLinesAndUnknownWords) {
 TEST_F(ExecuteOptionTest, RowsNotBuiltSayTheirKeyword) {
   std::string out;
   EXPECT_EQ(Run("w hello", &out), kDone);
-  EXPECT_EQ(out, "command \"whisper\" is not available yet\n");
+  EXPECT_EQ(out, "usage:  whisper <level>\n");
   EXPECT_EQ(Run("book.bin create games.pgn 20", &out), kDone);
   EXPECT_EQ(out, "command \"create\" is not available yet\n");
   // A bare position line is split into its six words and refused while a search runs (what it sets up
@@ -295,7 +295,7 @@ TEST_F(ExecuteOptionTest, RowsNotBuiltSayTheirKeyword) {
 }
 
 TEST_F(ExecuteOptionTest, SlashesSplitOnlyShortLines) {
-  Run("log -5 out/tail.txt");
+  Run("accepted -5 out/tail.txt");
   EXPECT_EQ(CommandArgCount, 4);
   EXPECT_STREQ(CommandArgs[2], "out");
   EXPECT_STREQ(CommandArgs[3], "tail.txt");

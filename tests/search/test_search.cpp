@@ -113,6 +113,19 @@ TEST(SearchDraws, RootWithoutMovesAndAStalemateAvoided) {
   EXPECT_NE(run.pv[0], "g5g6");
 }
 
+TEST(SearchDraws, RootWithoutMovesLeavesNoStaleLine) {
+  // The caller reads the move from pv[0]; a line left there by an earlier search was played as if found.
+  SearchPosition pos("6Qk/5K2/8/8/8/8/8/8 b - -");
+  PrincipalVariation& stale = pos.block()->pv[0];
+  stale.pathl = 2;
+  stale.pathd = 5;
+  stale.path[1] = MoveWord(63, 62, kKing);
+  SearchRun run = pos.Search(3, 0, false);
+  EXPECT_EQ(run.value, kMatedAtRoot);
+  EXPECT_EQ(pos.block()->pv[0].pathl, 0);
+  EXPECT_TRUE(run.pv.empty());
+}
+
 TEST(SearchDraws, RepetitionSavesTheLostSide) {
   // Black is a queen and a rook up; the knight and king went f3-g5, g8-h8, g5-f3, h8-g8 in the game,
   // so Ng5 brings back a position that occurred before: the search counts it as a draw.
