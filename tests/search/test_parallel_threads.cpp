@@ -97,15 +97,17 @@ TEST_F(ParallelThreads, OneThreadIsTheSingleThreadSearch) {
 }
 
 // Every mate of the table at its exact distance (reductions and futility off, as in the one-thread
-// case), with a first move the outside engine confirms.
-void ExpectMateTable(int threads) {
+// case), with a first move the outside engine confirms. Each table is run in two halves (even and odd
+// rows), so that one case stays well inside its time limit under ThreadSanitizer.
+void ExpectMateTable(int threads, std::size_t half) {
   auto cases = LoadMates();
   ASSERT_GE(cases.size(), 15u) << "tests/data/oracle_mates.txt is missing (tools/oracle/mate_fixture.py)";
   // Small trees: split as soon as a move is done, so that the helpers take part.
   SmpMinSplitNodes = 20;
   SmpMaxThreads = threads;
   int splits = 0;
-  for (const MateCase& c : cases) {
+  for (std::size_t i = half; i < cases.size(); i += 2) {
+    const MateCase& c = cases[i];
     Watchdog dog(60, c.fen);
     SearchPosition pos(c.fen);
     LmrMinReduction = LmrMaxReduction = 0;
@@ -126,8 +128,10 @@ void ExpectMateTable(int threads) {
   EXPECT_GT(splits, 0) << "no node was ever split";
 }
 
-TEST_F(ParallelThreads, MateTableAtFourThreadsExactDistances) { ExpectMateTable(4); }
-TEST_F(ParallelThreads, MateTableAtEightThreadsExactDistances) { ExpectMateTable(8); }
+TEST_F(ParallelThreads, MateTableAtFourThreadsExactDistancesEvenRows) { ExpectMateTable(4, 0); }
+TEST_F(ParallelThreads, MateTableAtFourThreadsExactDistancesOddRows) { ExpectMateTable(4, 1); }
+TEST_F(ParallelThreads, MateTableAtEightThreadsExactDistancesEvenRows) { ExpectMateTable(8, 0); }
+TEST_F(ParallelThreads, MateTableAtEightThreadsExactDistancesOddRows) { ExpectMateTable(8, 1); }
 
 // Short searches in a row at 8 threads, with "new", "smpmt" and "smpnice" between them: each ends
 // (under the watchdog) with a legal move.
