@@ -219,6 +219,8 @@ int CommandPath(SearchBlock*) {
 }
 
 void ExitProgram(int code) {
+  // Helpers still searching (an exit from inside a search) give up their copies first.
+  if (Thinking || Pondering) AbortSearch = 1;
   StopHelperThreads(1);
   std::fflush(stdout);
   if (LogFile) std::fflush(LogFile);

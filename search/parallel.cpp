@@ -187,7 +187,15 @@ void StopHelperThreads(int first) {
   // Helpers 1..running are the live ones; those from first on count themselves out.
   int keep = SmpThreadsRunning.load();
   if (keep > first - 1) keep = first - 1;
-  for (int spins = 0; SmpThreadsRunning.load() > keep;) WaitStep(spins);
+  for (int spins = 0; SmpThreadsRunning.load() > keep;) {
+    WaitStep(spins);
+    // Only an exit during a search (an input error) finds helpers busy: each merge clears its slot, so
+    // the mark goes in again once it has.
+    for (int t = first; t < kMaxThreads; ++t) {
+      SearchBlock* idle = nullptr;
+      ThreadSlots[t].compare_exchange_strong(idle, kThreadStopMark, std::memory_order_acq_rel);
+    }
+  }
 }
 
 void StopHelpersAfterSearch() {
