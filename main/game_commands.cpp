@@ -10,6 +10,9 @@
 #include "board/notation.h"
 #include "board/output.h"
 #include "board/setup.h"
+#include "book/book_file.h"
+#include "book/book_learn.h"
+#include "book/book_probe.h"
 #include "main/clock_commands.h"
 #include "main/game_history.h"
 #include "main/input.h"
@@ -59,14 +62,19 @@ int RunResetLine(int move_number) {
 void StartNewGame(int save) {
   NewGamePending = 0;
   if (save) {
-    GameDefaults = {KibitzLevel, IcsChannel, ResignThreshold, ResignCount, DrawOfferCount, AcceptDraws};
+    GameDefaults = {KibitzLevel, IcsChannel, ResignThreshold, ResignCount, DrawOfferCount, AcceptDraws,
+                    BookWidth, BookLearningEnabled};
     return;
   }
   SearchBlock* root = SearchBlocks[0];
-  // End-of-game book learning joins here once the book exists.
+  if (BookLearningEnabled && MovesOutOfBook) {
+    LearnValue = LastSearchValue;
+    UpdateBookLearning(LearnValue);
+  }
   if (XboardMode) TellIcsAlias();
   GameOver = 0;
   MovesOutOfBook = 0;
+  BookPositionCount = 0;
   LearnValue = 0;
   ponder_move = 0;
   LastSearchValue = 0;
@@ -78,6 +86,7 @@ void StartNewGame(int save) {
   ForceMode = 0;
   TrojanCheck = 0;
   ComputerOpponent = 0;
+  SetActiveStartBook(StartBookFile);
   DrawScore[0] = DrawScore[1] = 0;
   WhiteToMove = 1;
   MoveNumber = 1;
@@ -97,6 +106,8 @@ void StartNewGame(int save) {
   ResignCount = GameDefaults.resign_count;
   DrawOfferCount = GameDefaults.draw_offer_count;
   AcceptDraws = GameDefaults.accept_draws;
+  BookWidth = GameDefaults.book_width;
+  BookLearningEnabled = GameDefaults.book_learning;
   ResignCounter = DrawOfferCounter = 0;
   UsagePercent = 0;
   PredictedMoves = 0;
@@ -379,6 +390,7 @@ int CommandResign(SearchBlock*) {
       SetResult("0-1");
     }
     LearnValue = 300;
+    UpdateBookLearning(LearnValue);
     return kDone;
   }
   ResignThreshold = WordToInt(CommandArgs[1]);
@@ -403,7 +415,7 @@ int CommandResult(SearchBlock*) {
     SetResult("1/2-1/2");
     LearnValue = 1;
   }
-  // The result reaches book learning here once the book exists.
+  UpdateBookLearning(LearnValue);
   return kDone;
 }
 
@@ -521,8 +533,10 @@ int CommandLog(SearchBlock*) {
 int CommandEnd(SearchBlock*) {
   AbortSearch = 1;
   ExitPending = 1;
-  // The game's learning value reaches the book here once the book exists.
-  if (MovesOutOfBook) LearnValue = LastSearchValue;
+  if (MovesOutOfBook) {
+    LearnValue = LastSearchValue;
+    UpdateBookLearning(LearnValue);
+  }
   if (Busy()) return kDone;
   ExitProgram(0);
 }

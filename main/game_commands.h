@@ -27,6 +27,7 @@ inline int PendingPing = 0;       // a "ping" still to answer (0 none)
 // Per-game defaults: captured by StartNewGame(1), written back by every new game.
 struct GameDefaultSettings {
   int kibitz_level, ics_channel, resign_threshold, resign_count, draw_offer_count, accept_draws;
+  int book_width, book_learning;
 };
 inline GameDefaultSettings GameDefaults{};
 

@@ -11,6 +11,7 @@
 #include "main/annotate.h"
 #include "main/benchmark.h"
 #include "main/board_editor.h"
+#include "main/book_commands.h"
 #include "main/clock_commands.h"
 #include "main/display_commands.h"
 #include "main/evaluation_commands.h"
@@ -19,6 +20,7 @@
 #include "main/game_records.h"
 #include "main/hash_commands.h"
 #include "main/input.h"
+#include "main/opponent_commands.h"
 #include "main/perft.h"
 #include "main/position_commands.h"
 #include "main/search_commands.h"
@@ -53,17 +55,17 @@ constexpr KeywordRow kKeywordRows[] = {
     { 15, "bench-2",     kPrefix,           CommandBench},
     { 16, "bench+1",     kPrefix,           CommandBench},
     { 17, "bench+2",     kPrefix,           CommandBench},
-    { 18, "bk",          kPrefix,           CommandNotAvailable},
+    { 18, "bk",          kPrefix,           CommandBk},
     { 19, "white",       kExact,            CommandWhiteExact},
     { 20, "black",       kExact,            CommandBlack},
     { 21, "bogus",       kPrefix,           CommandIgnoredInProtocol},
-    { 22, "bookw",       kExact,            CommandNotAvailable},
-    { 23, "book",        kExact,            CommandNotAvailable},
-    { 24, "create",      kSecondWordCreate, CommandNotAvailable},
+    { 22, "bookw",       kExact,            CommandBookWeights},
+    { 23, "book",        kExact,            CommandBook},
+    { 24, "create",      kSecondWordCreate, CommandBook},
     { 25, "channel",     kPrefix,           CommandChannel},
     { 26, "cache",       kPrefix,           CommandCache},
     { 27, "clock",       kPrefix,           CommandClock},
-    { 28, "computer",    kPrefix,           CommandNotAvailable},
+    { 28, "computer",    kPrefix,           CommandComputer},
     { 29, "display",     kPrefix,           CommandDisplay},
     { 30, "depth",       kExact,            CommandDepth},
     { 31, "draw",        kPrefix,           CommandDraw},
@@ -92,10 +94,10 @@ constexpr KeywordRow kKeywordRows[] = {
     { 54, "input",       kPrefix,           CommandInput},
     { 55, "info",        kPrefix,           CommandInfo},
     { 56, "kibitz",      kPrefix,           CommandKibitz},
-    { 57, "learn",       kPrefix,           CommandNotAvailable},
+    { 57, "learn",       kPrefix,           CommandLearn},
     { 58, "level",       kPrefix,           CommandLevel},
     { 59, "linelength",  kPrefix,           CommandLinelength},
-    { 60, "list",        kPrefix,           CommandNotAvailable},
+    { 60, "list",        kPrefix,           CommandList},
     { 61, "load",        kPrefix,           CommandLoad},
     { 62, "log",         kPrefix,           CommandLog},
     { 63, "smpgroup",    kPrefix,           CommandSmpGroup},
@@ -107,8 +109,8 @@ constexpr KeywordRow kKeywordRows[] = {
     { 69, "smpsn",       kPrefix,           CommandSmpSn},
     { 70, "memory",      kPrefix,           CommandMemory},
     { 71, "mn",          kPrefix,           CommandMn},
-    { 72, "mode",        kPrefix,           CommandNotAvailable},
-    { 73, "name",        kPrefix,           CommandNotAvailable},
+    { 72, "mode",        kPrefix,           CommandMode},
+    { 73, "name",        kPrefix,           CommandName},
     { 74, "new",         kPrefix,           CommandNew},
     { 75, "noise",       kPrefix,           CommandNoise},
     { 76, "operator",    kPrefix,           CommandOperator},
@@ -128,7 +130,7 @@ constexpr KeywordRow kKeywordRows[] = {
     { 90, "nopost",      kExact,            CommandNopost},
     { 91, "protover",    kExact,            CommandProtover},
     { 92, "random",      kPrefix,           CommandIgnoredInProtocol},
-    { 93, "rating",      kPrefix,           CommandNotAvailable},
+    { 93, "rating",      kPrefix,           CommandRating},
     { 94, "remove",      kExact,            CommandRemove},
     { 95, "reset",       kPrefix,           CommandReset},
     { 96, "read",        kPrefix,           CommandRead},
@@ -145,7 +147,7 @@ constexpr KeywordRow kKeywordRows[] = {
     {  0, "",            kBareFen,          CommandFenLine},
     {107, "score",       kPrefix,           CommandScore},
     {108, "sd",          kPrefix,           CommandDepth},
-    {109, "show",        kPrefix,           CommandNotAvailable},
+    {109, "show",        kPrefix,           CommandShow},
     {110, "skill",       kPrefix,           CommandSkill},
     {111, "sn",          kPrefix,           CommandSn},
     {112, "speech",      kPrefix,           CommandSpeech},

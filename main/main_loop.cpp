@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "book/book_learn.h"
+#include "book/book_probe.h"
 #include "board/board.h"
 #include "board/game_state.h"
 #include "board/notation.h"
@@ -237,7 +239,9 @@ void PlayProgramMove(SearchBlock* root, int p, bool opponent_moved, Move entered
     MovesOutOfBook += 1;
   }
   ValidatePosition(root, 0, move, "Main(2)");
-  // Search-score learning and the record of played book positions join here once the book exists.
+  if (BookLearningEnabled && MovesOutOfBook && LearnValue == 0)
+    LearnBook(LastSearchScore, LastPV.pathd + 2, MovesOutOfBook, &LearnValue);
+  RecordPlayedBookPosition(BookClusterOffset, BookCandidateKey, BookMoveCount);
   if (TournamentMode == 1) {
     RunCommandLine("clock");
     Print(kDisplayGeneral, "if clocks are wrong, use 'settc' command to adjust them\n");
@@ -313,7 +317,7 @@ void DecideResignOrDraw(SearchBlock* block, int value) {
   }
   if (decision == kResign) {
     LearnValue = -300;
-    // The learning value reaches the book here once the book exists.
+    UpdateBookLearning(LearnValue);
     if (XboardMode) Print(kDisplayAlways, "resign\n");
     Alarm();
     Speak("Resign");

@@ -10,6 +10,7 @@
 #include "board/output.h"
 #include "platform/memory.h"
 #include "board/setup.h"
+#include "book/book_file.h"
 #include "board/tables.h"
 #include "egtb/enumerations.h"
 #include "epd/glue.h"
@@ -17,9 +18,9 @@
 #include "main/game_commands.h"
 #include "main/input.h"
 #include "main/interpreter.h"
-#include "platform/input.h"
 #include "main/main_loop.h"
 #include "main/thinking_input.h"
+#include "platform/input.h"
 #include "platform/process.h"
 #include "search/parallel.h"
 #include "search/search_state.h"
@@ -162,7 +163,7 @@ void StartupInitialize() {
   // Files opened from here on are read and written byte for byte: nothing to switch on this system.
   EGInit();
   root->move_list_end[1] = root->move_list_end[2] = root->move_list;
-  // The book files are opened here (and book.bin's version checked) once the book exists.
+  OpenBookFiles();
   OpenLogPair();
   AllocateHashTables();
   AllocThreadBlocks(0);

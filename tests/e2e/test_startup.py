@@ -16,6 +16,12 @@ BANNER = "\nTolvak v23.3 QZ (ZK ltd edition) (1 cpu)\n\n"
 ILLEGAL = r"Illegal move[^:\n]*: "
 
 
+def book_lines(t):
+    """What start-up says when the book directory holds no book."""
+    return ("unable to open book file [%s/book.bin].\nbook is disabled\n"
+            "unable to open book file [%s/books.bin].\n" % (t.book_dir, t.book_dir))
+
+
 def arg_error(text):
     return 'ERROR "%s" is unknown command-line option\n' % text
 
@@ -26,9 +32,11 @@ def rc_error(text):
 
 class StartupTest(unittest.TestCase):
     def test_plain_start_and_end_of_input(self):
-        code, out = run_lines([])
-        self.assertEqual(code, 0)
-        self.assertEqual(out, EPD_LINE + SMP_LINES + BANNER + "White(1): ")
+        with Tolvak() as t:
+            t.start()
+            code, out = t.close()
+            self.assertEqual(code, 0)
+            self.assertEqual(out, EPD_LINE + book_lines(t) + SMP_LINES + BANNER + "White(1): ")
 
     def test_two_pass_order_of_arguments_and_start_up_file(self):
         # Pass 1 runs arguments with "path" or "log" and rc lines with "path", before initialisation (the
@@ -38,8 +46,9 @@ class StartupTest(unittest.TestCase):
         with Tolvak() as t:
             t.start(args=["xlogx", "qqq", "c", "apath"], rc_text=rc)
             code, out = t.close()
+            books = book_lines(t)
         self.assertEqual(code, 0)
-        expected = (arg_error("xlogx") + arg_error("apath") + rc_error("ypath1") + EPD_LINE + SMP_LINES +
+        expected = (arg_error("xlogx") + arg_error("apath") + rc_error("ypath1") + EPD_LINE + books + SMP_LINES +
                     arg_error("xlogx") + arg_error("qqq") + rc_error("zzz2") + BANNER + "White(1): ")
         # "exit" in the start-up file prints a blank line (general message) and ends the second pass.
         expected = expected.replace(rc_error("zzz2"), rc_error("zzz2") + "\n")

@@ -44,7 +44,8 @@ TEST(BenchmarkTest, DepthScheduleAndRestoredSettings) {
   std::FILE* start_book = std::tmpfile();
   std::FILE* log = std::tmpfile();
   BookFile = book;
-  ActiveStartBook = start_book;
+  // The program-wide start book: the new game at the end makes it the active one again.
+  StartBookFile = ActiveStartBook = start_book;
   LogFile = log;
   SearchTimeLimit = 1234;
   SearchDepthLimit = 7;
@@ -71,7 +72,7 @@ TEST(BenchmarkTest, DepthScheduleAndRestoredSettings) {
   EXPECT_EQ(WhiteToMove, 1);
   EXPECT_EQ(position.block()->pos.board[4], 6);
   EXPECT_EQ(position.block()->pos.board[59], -5);
-  BookFile = ActiveStartBook = nullptr;
+  BookFile = ActiveStartBook = StartBookFile = nullptr;
   std::fclose(book);
   std::fclose(start_book);
   std::fclose(log);
