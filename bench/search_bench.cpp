@@ -1,6 +1,7 @@
 // Search benchmark: the six benchmark positions at a reduced fixed depth, one thread, each from a cleared
 // hash table. The total node count is the search's signature; the speed is the figure to improve.
-//   tolvak_search_bench [depth offset, default -5]
+//   tolvak_search_bench [depth offset, default -5] [threads, default 1]
+// With a thread count the parallel search runs too (bench/smp_bench.py compares the counts).
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "evaluate/evaluate.h"
 #include "platform/clock.h"
 #include "platform/memory.h"
+#include "search/parallel.h"
 #include "search/search.h"
 #include "search/transref.h"
 
@@ -41,6 +43,7 @@ constexpr BenchPosition kPositions[6] = {
 
 int main(int argc, char** argv) {
   const int offset = argc > 1 ? std::atoi(argv[1]) : -5;
+  const int threads = argc > 2 ? std::atoi(argv[2]) : 0;
   void* memory = nullptr;
   AlignedMalloc(&memory, 2048, sizeof(SearchBlock));
   if (!memory) return 1;
@@ -52,6 +55,10 @@ int main(int argc, char** argv) {
   AllocateHashTables();
   BuildKingSafetyTable();
   root->move_list_end[1] = root->move_list_end[2] = root->move_list;
+  if (threads > 1) {
+    AllocThreadBlocks(0);
+    SmpMaxThreads = threads;
+  }
 
   DisplayOptions = kDisplayTime;
   SearchTimeLimit = 90000;
@@ -68,11 +75,13 @@ int main(int argc, char** argv) {
     Thinking = 1;
     const std::uint32_t start = TickMilliseconds();
     IterativeDeepening(WhiteToMove, 1, 0);
-    elapsed_ms += TickMilliseconds() - start;
+    const std::uint32_t ms = TickMilliseconds() - start;
+    elapsed_ms += ms;
     Thinking = 0;
     std::printf("position %d: depth %d  nodes %" PRIu64 "\n", static_cast<int>(&b - kPositions) + 1,
-                SearchDepthLimit, root->nodes_searched);
+                SearchDepthLimit, static_cast<std::uint64_t>(root->nodes_searched));
     total += root->nodes_searched;
+    if (threads) std::printf("position %d: time %u ms\n", static_cast<int>(&b - kPositions) + 1, ms);
   }
   const double seconds = elapsed_ms / 1000.0;
   std::printf("Total nodes: %" PRIu64 "\n", total);

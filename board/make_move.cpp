@@ -26,7 +26,13 @@ int DropOldestRepetitions(SearchBlock* block, int side) {
 #if defined(TOLVAK_DEBUG_CHECKS)
 // A side that castled inside the search holds no rights.
 void CheckIncrementalState(const SearchBlock* block, int ply, Move move, const char* where) {
-  static thread_local SearchBlock* scratch = static_cast<SearchBlock*>(::operator new(sizeof(SearchBlock)));
+  // One per thread, freed when the thread ends (helper threads of the parallel search come and go).
+  struct Scratch {
+    SearchBlock* block = static_cast<SearchBlock*>(::operator new(sizeof(SearchBlock)));
+    ~Scratch() { ::operator delete(block); }
+  };
+  static thread_local Scratch holder;
+  SearchBlock* scratch = holder.block;
   std::memcpy(&scratch->pos, &block->pos, sizeof(Position));
   PositionState state = block->position_state[ply];
   for (auto& castle : state.castle)

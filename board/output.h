@@ -2,6 +2,7 @@
 // aligned block allocator is platform/memory.h).
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -11,7 +12,8 @@
 namespace tolvak {
 
 // Categories shown on standard output. 0x400 and 0x800 are never cleared, so level 4095 always shows.
-inline int DisplayOptions = 0xCFF;
+// Read by every search thread as it prints; "display" may change it during a search.
+inline std::atomic<int> DisplayOptions{0xCFF};
 
 inline constexpr int kDisplayTime = 0x001;
 inline constexpr int kDisplayChanges = 0x002;

@@ -47,6 +47,29 @@ struct SearchCounters {
   std::uint64_t moves_pruned;
 };
 
+// A count that only the block's thread writes, while others may read it as it runs (the progress
+// line adds up the nodes of every block in use). Relaxed loads and stores: plain moves on x86.
+class RelaxedCounter {
+ public:
+  RelaxedCounter& operator=(std::uint64_t v) {
+    value_.store(v, std::memory_order_relaxed);
+    return *this;
+  }
+  operator std::uint64_t() const { return value_.load(std::memory_order_relaxed); }
+  std::uint64_t operator++(int) {
+    const std::uint64_t v = value_.load(std::memory_order_relaxed);
+    value_.store(v + 1, std::memory_order_relaxed);
+    return v;
+  }
+  RelaxedCounter& operator+=(std::uint64_t n) {
+    value_.store(value_.load(std::memory_order_relaxed) + n, std::memory_order_relaxed);
+    return *this;
+  }
+
+ private:
+  std::atomic<std::uint64_t> value_{0};
+};
+
 inline constexpr int kMoveListSize = 5120;
 inline constexpr int kMaxThreads = 1024;
 
@@ -55,7 +78,7 @@ struct SearchBlock {
   std::uint64_t save_hash_key[kPlyArraySize];
   std::uint64_t rep_list[2][kRepListSize];
   Bitboard all_pawns;
-  std::uint64_t nodes_searched;
+  RelaxedCounter nodes_searched;
   std::uint64_t save_pawn_hash_key[kPlyArraySize];
   Bitboard knight_mobility_key[64];
   PawnHashEntry pawn_score;
@@ -85,11 +108,11 @@ struct SearchBlock {
   char remaining_text[16];
   SearchBlock* siblings[kMaxThreads];
   SearchBlock* parent;
-  std::int32_t nprocs;
+  std::atomic<std::int32_t> nprocs;  // helpers still searching copies of this split point
   std::int32_t split_alpha, split_beta, split_value_in, split_wtm, split_depth, split_ply;
   Move cutmove;
-  std::int32_t moves_searched;
-  std::int32_t used;
+  std::atomic<std::int32_t> moves_searched;
+  std::atomic<std::int32_t> used;  // taken by a split; changed under SmpLock
 };
 
 // End of the move list space of a block: generators never write at or past it.

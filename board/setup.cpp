@@ -394,7 +394,7 @@ void ValidatePosition(SearchBlock* block, int ply, Move move, const char* label)
   PrintMove("move=", move);
   DisplayBoard(stdout, block->pos);
   Print(kDisplayAlways, "called from %s, ply=%d\n", label, ply);
-  Print(kDisplayAlways, "node=%" PRIu64 "\n", block->nodes_searched);
+  Print(kDisplayAlways, "node=%" PRIu64 "\n", static_cast<std::uint64_t>(block->nodes_searched));
   Print(kDisplayAlways, "active path:\n");
   ExitProgram(1);
 }

@@ -93,7 +93,7 @@ int CommandDisplay(SearchBlock*) {
 
 int CommandInfo(SearchBlock*) {
   Print(kDisplayGeneral, "Tolvak version %s\n", Version);
-  Print(kDisplayGeneral, "number of threads =         %2d\n", SmpMaxThreads);
+  Print(kDisplayGeneral, "number of threads =         %2d\n", SmpMaxThreads.load());
   Print(kDisplayGeneral, "hash table memory =      %s\n",
         FormatMemorySize(static_cast<std::int64_t>(TransRefEntries * 16)));
   Print(kDisplayGeneral, "pawn hash table memory = %s\n",

@@ -12,6 +12,7 @@
 #include "evaluate/personality.h"
 #include "main/input.h"
 #include "main/interpreter.h"
+#include "main/smp_commands.h"
 #include "search/search_state.h"
 #include "search/transref.h"
 
@@ -188,6 +189,7 @@ int CommandPersonality(SearchBlock* block) {
   if (std::strcmp(CommandArgs[1], "load") == 0 || std::strcmp(CommandArgs[1], "save") == 0)
     words = CommandArgCount = TokenizeLine(CommandLine, CommandArgs, " \t;=");
   if (std::strcmp(CommandArgs[1], "load") == 0) {
+    if (HelpersSearching()) return kRefused;
     char name[kArgSize];
     std::snprintf(name, sizeof name, "%s", CommandArgs[2]);
     PersonalityLoad(block, name);
@@ -210,6 +212,7 @@ int CommandPersonality(SearchBlock* block) {
   }
   // New piece values must reach the game position's material, which the search owns while it runs.
   if (n >= 11 && n <= 15 && (Thinking || Pondering)) return kRefused;
+  if (given > 0 && HelpersSearching()) return kRefused;
   PersonalitySet(n, values, words - 2 < 0 ? 0 : words - 2);
   std::fflush(stdout);
   return kDone;

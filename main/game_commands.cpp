@@ -19,6 +19,7 @@
 #include "main/interpreter.h"
 #include "main/startup.h"
 #include "platform/process.h"
+#include "search/parallel.h"
 #include "search/search_state.h"
 #include "search/time_control.h"
 #include "search/transref.h"
@@ -35,14 +36,10 @@ void ForgetPrediction() {
 
 void TellIcsAlias() {
   if (SmpMaxThreads >= 2)
-    std::printf("tellicsnoalias set 1 Tolvak v%s (%d cpus)\n", Version, SmpMaxThreads);
+    std::printf("tellicsnoalias set 1 Tolvak v%s (%d cpus)\n", Version, SmpMaxThreads.load());
   else
     std::printf("tellicsnoalias set 1 Tolvak v%s (%d cpu)\n", Version, 1);
   std::fflush(stdout);
-}
-
-void StopHelperThreads() {
-  for (int t = 1; t < kMaxThreads; ++t) ThreadSlots[t].store(kThreadStopMark, std::memory_order_relaxed);
 }
 
 void SetResult(const char* result) { std::snprintf(GameResult, sizeof GameResult, "%s", result); }
@@ -188,7 +185,8 @@ int CommandNew(SearchBlock*) {
   if (!Busy()) {
     if (SmpMaxThreads) {
       Print(kDisplayGeneral, "parallel threads terminated.\n");
-      StopHelperThreads();
+      // Waits until they have ended: the next search starts helpers on the same numbers.
+      StopHelperThreads(1);
     }
     StartNewGame(0);
   }
@@ -267,7 +265,7 @@ int CommandXboard(SearchBlock*) {
   IgnoreInterrupt();
   XboardMode = 1;
   DisplayOptions &= 0xF40;
-  int n = SmpMaxThreads >= 2 ? SmpMaxThreads : 1;
+  int n = SmpMaxThreads >= 2 ? SmpMaxThreads.load() : 1;
   const char* cpu = SmpMaxThreads >= 2 ? "cpus" : "cpu";
   std::printf("\n");
   std::printf("tellicsnoalias set 1 Tolvak v%s (%d %s)\n", Version, n, cpu);

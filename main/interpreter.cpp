@@ -24,6 +24,7 @@
 #include "main/perft.h"
 #include "main/position_commands.h"
 #include "main/search_commands.h"
+#include "main/smp_commands.h"
 #include "main/startup.h"
 #include "main/tablebase_commands.h"
 #include "main/test_suite.h"
@@ -99,13 +100,13 @@ constexpr KeywordRow kKeywordRows[] = {
     { 60, "list",        kPrefix,           CommandList},
     { 61, "load",        kPrefix,           CommandLoad},
     { 62, "log",         kPrefix,           CommandLog},
-    { 63, "smpgroup",    kPrefix,           CommandNotAvailable},
-    { 64, "smpmt",       kPrefix,           CommandNotAvailable},
-    { 65, "mt",          kPrefix,           CommandNotAvailable},
-    { 66, "cores",       kPrefix,           CommandNotAvailable},
-    { 67, "smpnice",     kPrefix,           CommandNotAvailable},
-    { 68, "smproot",     kPrefix,           CommandNotAvailable},
-    { 69, "smpsn",       kPrefix,           CommandNotAvailable},
+    { 63, "smpgroup",    kPrefix,           CommandSmpGroup},
+    { 64, "smpmt",       kPrefix,           CommandSmpMt},
+    { 65, "mt",          kPrefix,           CommandSmpMt},
+    { 66, "cores",       kPrefix,           CommandSmpMt},
+    { 67, "smpnice",     kPrefix,           CommandSmpNice},
+    { 68, "smproot",     kPrefix,           CommandSmpRoot},
+    { 69, "smpsn",       kPrefix,           CommandSmpSn},
     { 70, "memory",      kPrefix,           CommandMemory},
     { 71, "mn",          kPrefix,           CommandMn},
     { 72, "mode",        kPrefix,           CommandMode},

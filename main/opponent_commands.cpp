@@ -107,7 +107,7 @@ int CommandName(SearchBlock*) {
     }
   }
   if (SmpMaxThreads >= 2)
-    std::printf("tellicsnoalias kibitz Hello from Tolvak v%s! (%d cpus)\n", Version, SmpMaxThreads);
+    std::printf("tellicsnoalias kibitz Hello from Tolvak v%s! (%d cpus)\n", Version, SmpMaxThreads.load());
   else
     std::printf("tellicsnoalias kibitz Hello from Tolvak v%s! (%d cpu)\n", Version, 1);
   std::fflush(stdout);

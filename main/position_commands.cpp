@@ -9,6 +9,7 @@
 #include "board/setup.h"
 #include "main/game_history.h"
 #include "main/interpreter.h"
+#include "main/smp_commands.h"
 
 namespace tolvak {
 
@@ -73,6 +74,7 @@ int CommandOutput(SearchBlock*) {
     Say("usage:  output long|short\n");
     return kDone;
   }
+  if (HelpersSearching()) return kRefused;
   if (std::strcmp(CommandArgs[1], "long") == 0) {
     LongOutput = 1;
   } else if (std::strcmp(CommandArgs[1], "short") == 0) {

@@ -22,6 +22,7 @@
 #include "main/thinking_input.h"
 #include "platform/input.h"
 #include "platform/process.h"
+#include "search/parallel.h"
 #include "search/search_state.h"
 #include "search/search.h"
 #include "search/transref.h"
@@ -121,7 +122,7 @@ int ProgramMain(int argc, char** argv) {
   RunStartupFile(false);
   InputStream = nullptr;
 
-  int cpus = 0;  // the parallel search's thread count once it exists
+  int cpus = SmpMaxThreads;
   if (cpus < 1) cpus = 1;
   if (cpus >= 2)
     Print(kDisplayGeneral, "\nTolvak v%s (%d cpus)\n\n", Version, cpus);
@@ -154,7 +155,7 @@ void StartupInitialize() {
   for (std::size_t i = 1; i < std::size(SearchBlocks); ++i) SearchBlocks[i] = nullptr;
   // The masks and attack tables are constants; the slider tables carry mobility weights.
   InitializeMagicTables();
-  // The parallel-search locks are reset here once the parallel search exists.
+  ResetSmpLocks();
   // The tablebase index tables are built once here; the tablebase start-up finds them built.
   TbInitEnumerations();
   SetInitialPosition(root);
@@ -165,8 +166,8 @@ void StartupInitialize() {
   OpenBookFiles();
   OpenLogPair();
   AllocateHashTables();
-  // The main thread's search blocks are allocated here (the main thread counts itself as started) once
-  // the parallel search exists.
+  AllocThreadBlocks(0);
+  SmpThreadsStarted = 1;  // the main thread
   ClearHashTables();
   BuildKingSafetyTable();
 }
@@ -219,9 +220,9 @@ int CommandPath(SearchBlock*) {
 }
 
 void ExitProgram(int code) {
-  for (int t = 1; t < kMaxThreads; ++t) ThreadSlots[t].store(kThreadStopMark, std::memory_order_relaxed);
-  while (SmpThreadsRunning.load(std::memory_order_acquire) > 0) {
-  }
+  // Helpers still searching (an exit from inside a search) give up their copies first.
+  if (Thinking || Pondering) AbortSearch = 1;
+  StopHelperThreads(1);
   std::fflush(stdout);
   if (LogFile) std::fflush(LogFile);
   if (HistoryFile) std::fflush(HistoryFile);

@@ -64,13 +64,13 @@ void ProcessInputWhileThinking(SearchBlock* block, int ply) {
       if (XboardMode) {
         int unsearched = 0;
         for (int i = 0; i < RootMoveCount; ++i) unsearched += !(RootMoves[i].status & kRootFirstQuarter);
-        std::printf("stat01: %d %" PRIu64 " %d %d %d\n", static_cast<int>(elapsed), block->nodes_searched,
+        std::printf("stat01: %d %" PRIu64 " %d %d %d\n", static_cast<int>(elapsed), static_cast<std::uint64_t>(block->nodes_searched),
                     IterationDepth, unsearched, RootMoveCount);
         std::fflush(stdout);
         break;
       }
       std::printf("time:%s ", FormatTime(elapsed));
-      std::printf("nodes:%" PRIu64 "\n", block->nodes_searched);
+      std::printf("nodes:%" PRIu64 "\n", static_cast<std::uint64_t>(block->nodes_searched));
       std::fflush(stdout);
       PrintSearchTreeProgress(block, 1, 0, ply);
       continue;

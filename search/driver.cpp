@@ -13,6 +13,7 @@
 #include "board/output.h"
 #include "book/book_probe.h"
 #include "egtb/probe.h"
+#include "search/parallel.h"
 #include "search/search.h"
 #include "search/search_output.h"
 #include "search/time_control.h"
@@ -49,7 +50,7 @@ void PrintStatistics(SearchBlock* root, std::uint32_t total) {
   const int pawn = PieceValues[kPawn][kWhite];
   Print(kDisplayStats, "              time=%s  mat=%d", FormatElapsedTime(SearchTimeUsed - SearchStartTime),
         pawn ? root->pos.material / pawn : 0);
-  Print(kDisplayStats, "  n=%" PRIu64, root->nodes_searched);
+  Print(kDisplayStats, "  n=%" PRIu64, static_cast<std::uint64_t>(root->nodes_searched));
   Print(kDisplayStats, "  fh=%" PRIu64 "%%", 100 * c.fail_high_first / c.fail_high);
   Print(kDisplayStats, "  nps=%s\n", FormatCount(static_cast<std::uint64_t>(NodesPerSecond)));
   Print(kDisplayExtStats, "              extensions=%s ", FormatCount(c.extensions_done));
@@ -61,14 +62,14 @@ void PrintStatistics(SearchBlock* root, std::uint32_t total) {
   char probes[32];
   std::snprintf(probes, sizeof probes, "%s", FormatCount(c.egtb_probes));
   Print(kDisplayExtStats, "  EGTBprobes=%s  hits=%s\n", probes, FormatCount(c.egtb_probes_successful));
-  Print(kDisplayExtStats, "              SMP->  splits=%d  aborts=%d  data=%d/%d  ", SmpSplits, SmpAborts,
-        SmpMaxBlocksUsed, 65536);
+  Print(kDisplayExtStats, "              SMP->  splits=%d  aborts=%d  data=%d/%d  ", SmpSplits.load(), SmpAborts.load(),
+        SmpMaxBlocksUsed.load(), 65536);
   Print(kDisplayExtStats, "elap=%s\n", FormatElapsedTime(total));
 }
 
 // Ends the search: thread stopping, the one-search settings, the exit request.
 int FinishSearch(SearchBlock*) {
-  // Helper threads are stopped here ("terminating SMP processes.") once the parallel search exists.
+  StopHelpersAfterSearch();
   SearchOnlyMove = 0;
   SearchEndTime = ReadClock();
   if (ExitPending && SearchExitProgram) SearchExitProgram(0);
@@ -175,7 +176,7 @@ int IterativeDeepening(int wtm, int search_kind, int root_list_ready) {
     RootBeta = kInfinity;
   }
   RootValue = RootAlpha;
-  // Missing helper threads are started here once the parallel search exists.
+  StartHelperThreads();
   NoiseExceeded = 0;
   if (SearchNodeLimit) NodesBetweenTimeChecks = static_cast<int>(SearchNodeLimit < INT_MAX ? SearchNodeLimit : INT_MAX);
 

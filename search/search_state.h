@@ -52,7 +52,8 @@ inline int RootMoveCount = 0;
 inline int IterationDepth = 0;     // current iteration, 1 to 60
 inline int RootAlpha = -kInfinity;  // the aspiration window
 inline int RootBeta = kInfinity;
-inline int RootValue = 0;          // best value at the root in the current pass
+// Best value at the root in the current pass; helpers searching root moves raise it under RootLock.
+inline std::atomic<int> RootValue{0};
 inline int LastRootValue = 0;      // value of the last iteration that ended inside its window
 // Side to move at the root of the current or last search.
 inline int RootWhiteToMove = 1;
@@ -177,25 +178,30 @@ inline int WhiteScoreView = 0;  // set for good by the first "white"
 inline int LineLength = 80;
 
 // ---------------------------------------------------------------- parallel search
-inline int SmpMaxThreads = 0;
-// Cleared by "smpmt" with a count: the protocol's cores feature no longer sets the thread count.
-inline int XboardCoresAllowed = 1;
-inline int SmpGroupSize = 4;
-inline int SmpMinSplitNodes = 1000;
-inline int SmpSplitAtRoot = 1;
-inline int SmpNice = 1;
+// Settings: written by the commands on the main thread, read by every search thread.
+inline std::atomic<int> SmpMaxThreads{0};     // threads including the main one; 0 or 1 = no helpers
+inline std::atomic<int> SmpGroupSize{4};      // threads given work at one split below the root
+inline std::atomic<int> SmpMinSplitNodes{1000};
+inline std::atomic<int> SmpSplitAtRoot{1};
+inline std::atomic<int> SmpNice{1};           // end the helpers after a search when pondering is off
+// Thread counts and statistics, changed under SmpLock (atomic so that spins and reports may read them).
 inline std::atomic<int> SmpIdleThreads{0};
 inline std::atomic<int> SmpThreadsStarted{1};
 inline std::atomic<int> SmpThreadsRunning{0};
-inline int SmpSplits = 0;
-inline int SmpAborts = 0;
-inline int SmpMaxBlocksUsed = 0;
-inline int SmpBlockWarnings = 0;
+inline std::atomic<int> SmpSplits{0};
+inline std::atomic<int> SmpAborts{0};
+inline std::atomic<int> SmpMaxBlocksUsed{0};
+inline std::atomic<int> SmpBlockWarnings{0};  // never reset
 // Per thread: null idle, a block = work, kThreadStopMark = end.
 inline std::atomic<SearchBlock*> ThreadSlots[kMaxThreads];
 inline SearchBlock* const kThreadStopMark = reinterpret_cast<SearchBlock*>(~std::uintptr_t{0});
+// Lock order: SmpLock before any block lock, a split point's lock before its helpers' blocks' locks,
+// RootLock before a block lock, and a block lock before OutputLock.
+inline std::atomic<int> SmpLock{0};
 // Root progress and principal-variation output; the root bookkeeping of helpers.
 inline std::atomic<int> OutputLock{0};
 inline std::atomic<int> RootLock{0};
+// Cleared by "smpmt": the protocol's "cores" no longer sets the thread count.
+inline int XboardCoresAllowed = 1;
 
 }  // namespace tolvak

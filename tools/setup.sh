@@ -32,6 +32,8 @@ if [ "${1:-}" = "--match" ]; then
   [ -x /usr/games/polyglot ] || missing+=(polyglot)
   [ -x /usr/games/toga2 ] || missing+=(toga2)
 fi
+# The parallel search places its threads by NUMA node through libnuma, opened at run time.
+ldconfig -p 2>/dev/null | grep -q "libnuma.so.1 " || [ -e /usr/lib/x86_64-linux-gnu/libnuma.so.1 ] || missing+=(libnuma1)
 [ ${#missing[@]} -eq 0 ] && exit 0
 if [ "$(id -u)" -eq 0 ]; then
   echo "Installing: ${missing[*]}"

@@ -168,8 +168,8 @@ class CommandTest(unittest.TestCase):
         self.assertEqual(code, 0)
         # "whit" and "ha" reach "white" and "hard", which are built ("hard" answers).
         self.assertIn("pondering enabled.\n", out)
-        for keyword in ("smpgroup",):
-            self.assertIn('command "%s" is not available yet\n' % keyword, out)
+        # "s" is the shortest form of "smpgroup"; without a number it answers with its usage.
+        self.assertIn("usage:  smpgroup <threads>\n", out)
         self.assertIn("usage:  whisper <level>\n", out)
         # "sd" and "st" are built: their shortest forms reach their own rows.
         self.assertIn("search depth set to 5.\n", out)

@@ -8,6 +8,8 @@ import unittest
 from tolvak_driver import Tolvak, binary_path, run_lines
 
 EPD_LINE = "EPD Kit revision date: 1996.04.21\n"
+# The first allocation of the main thread's search blocks reports the machine (a one-node machine here).
+SMP_LINES = "\nInitializing multiple threads.\nSystem is SMP, not NUMA.\n"
 BANNER = "\nTolvak v23.3 QZ (ZK ltd edition) (1 cpu)\n\n"
 
 # A word that is no command is read as a move; the reader says why it is none.
@@ -34,7 +36,7 @@ class StartupTest(unittest.TestCase):
             t.start()
             code, out = t.close()
             self.assertEqual(code, 0)
-            self.assertEqual(out, EPD_LINE + book_lines(t) + BANNER + "White(1): ")
+            self.assertEqual(out, EPD_LINE + book_lines(t) + SMP_LINES + BANNER + "White(1): ")
 
     def test_two_pass_order_of_arguments_and_start_up_file(self):
         # Pass 1 runs arguments with "path" or "log" and rc lines with "path", before initialisation (the
@@ -46,7 +48,7 @@ class StartupTest(unittest.TestCase):
             code, out = t.close()
             books = book_lines(t)
         self.assertEqual(code, 0)
-        expected = (arg_error("xlogx") + arg_error("apath") + rc_error("ypath1") + EPD_LINE + books +
+        expected = (arg_error("xlogx") + arg_error("apath") + rc_error("ypath1") + EPD_LINE + books + SMP_LINES +
                     arg_error("xlogx") + arg_error("qqq") + rc_error("zzz2") + BANNER + "White(1): ")
         # "exit" in the start-up file prints a blank line (general message) and ends the second pass.
         expected = expected.replace(rc_error("zzz2"), rc_error("zzz2") + "\n")

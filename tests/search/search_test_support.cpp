@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 #include "board/board.h"
 #include "board/game_state.h"
@@ -103,6 +105,20 @@ int FirstIllegalMove(SearchBlock* block, int wtm, const std::vector<std::string>
     UnmakeMove(block, i + 1, made[static_cast<std::size_t>(i)], side);
   }
   return bad;
+}
+
+std::vector<MateCase> LoadMates() {
+  std::ifstream in(std::string(TOLVAK_TEST_DATA) + "/oracle_mates.txt");
+  std::vector<MateCase> cases;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty()) continue;
+    auto a = line.find('|'), b = line.find('|', a + 1);
+    std::istringstream words(line.substr(b + 1));
+    MateCase c{line.substr(0, a), std::stoi(line.substr(a + 1, b - a - 1)), {}};
+    for (std::string w; words >> w;) c.first_moves.insert(w);
+    cases.push_back(c);
+  }
+  return cases;
 }
 
 }  // namespace tolvak::testing

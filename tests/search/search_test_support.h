@@ -2,6 +2,7 @@
 // default, and a bounded search of it through the driver.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,5 +39,14 @@ class SearchPosition {
 // Replays coordinate moves from the block's game position (ply 0 state copied to ply 1): each must be legal
 // for the side to move; returns the index of the first that is not, or -1.
 int FirstIllegalMove(SearchBlock* block, int wtm, const std::vector<std::string>& moves);
+
+// The mate table of tests/data/oracle_mates.txt (tools/oracle/mate_fixture.py): FEN, distance in moves
+// (negative: the side to move is mated) and the first moves an outside engine confirms.
+struct MateCase {
+  std::string fen;
+  int distance;
+  std::set<std::string> first_moves;
+};
+std::vector<MateCase> LoadMates();
 
 }  // namespace tolvak::testing

@@ -37,23 +37,8 @@ std::vector<std::string> Words(const std::string& text) {
   return words;
 }
 
-struct MateCase {
-  std::string fen;
-  int distance;  // moves; negative: the side to move is mated
-  std::set<std::string> first_moves;
-};
-
-std::vector<MateCase> LoadMates() {
-  std::ifstream in(std::string(TOLVAK_TEST_DATA) + "/oracle_mates.txt");
-  std::vector<MateCase> cases;
-  for (std::string line; std::getline(in, line);) {
-    if (line.empty()) continue;
-    auto a = line.find('|'), b = line.find('|', a + 1);
-    auto moves = Words(line.substr(b + 1));
-    cases.push_back({line.substr(0, a), std::stoi(line.substr(a + 1, b - a - 1)), {moves.begin(), moves.end()}});
-  }
-  return cases;
-}
+using testing::LoadMates;
+using testing::MateCase;
 
 // Reductions and futility pruning can hide the shortest mate at the depth it needs; with both off the
 // search must find every mate of the table at its exact distance, with a first move the oracle confirms.

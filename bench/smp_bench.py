@@ -1,0 +1,59 @@
+#!/usr/bin/env python3
+"""Parallel search benchmark: the six benchmark positions at a fixed depth with 1, 2, 4 and 8 threads
+and the machine's processor count, each position from a cleared hash table. For each count: the time to
+depth, its speedup over one thread, the nodes per second and their scaling, and the node overhead (the
+extra nodes the threads searched to reach the same depths).
+
+  bench/smp_bench.py [--bin build/bench/tolvak_search_bench] [--offset -5] [--threads 1,2,4,8,N] [--runs 1]
+
+Parallel runs are not deterministic; --runs n takes the median time of n runs per count."""
+
+import argparse
+import os
+import re
+import statistics
+import subprocess
+import sys
+
+
+def run(binary, offset, threads):
+    out = subprocess.run([binary, str(offset), str(threads)], check=True, capture_output=True, text=True).stdout
+    nodes = {int(p): int(n) for p, n in re.findall(r"^position (\d+): depth \d+  nodes (\d+)$", out, re.M)}
+    times = {int(p): int(t) for p, t in re.findall(r"^position (\d+): time (\d+) ms$", out, re.M)}
+    if len(nodes) != 6 or len(times) != 6:
+        sys.exit("unexpected benchmark output:\n" + out)
+    return sum(nodes.values()), sum(times.values())
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--bin", default=os.path.join(here, "..", "build", "bench", "tolvak_search_bench"))
+    parser.add_argument("--offset", type=int, default=-5)
+    parser.add_argument("--threads", default="1,2,4,8,%d" % (os.cpu_count() or 1))
+    parser.add_argument("--runs", type=int, default=1)
+    args = parser.parse_args()
+    counts = sorted({int(t) for t in args.threads.split(",")})
+    if counts[0] != 1:
+        counts.insert(0, 1)
+    try:
+        load = "%.1f" % os.getloadavg()[0]
+    except OSError:
+        load = "?"
+    print("depth offset %d, %d processors, load average %s" % (args.offset, os.cpu_count() or 1, load))
+    print("%7s %12s %9s %8s %12s %8s %9s" % ("threads", "nodes", "time(s)", "speedup", "nps", "nps x", "overhead"))
+    base = None
+    for t in counts:
+        results = [run(args.bin, args.offset, t) for _ in range(args.runs)]
+        ms = statistics.median(r[1] for r in results)
+        nodes = int(statistics.median(r[0] for r in results))
+        nps = nodes * 1000.0 / ms if ms else 0.0
+        if base is None:
+            base = (nodes, ms, nps)
+        print("%7d %12d %9.2f %8.2f %12.0f %8.2f %8.1f%%" % (t, nodes, ms / 1000.0, base[1] / ms if ms else 0.0, nps,
+                                                          nps / base[2] if base[2] else 0.0,
+                                                          100.0 * (nodes / base[0] - 1.0)))
+
+
+if __name__ == "__main__":
+    main()
