@@ -259,12 +259,6 @@ int RunCommandLine(const char* text) {
   return ExecuteOption(SearchBlocks[0]);
 }
 
-int CommandNotAvailable(SearchBlock*) {
-  std::printf("command \"%s\" is not available yet\n", CommandKeyword);
-  std::fflush(stdout);
-  return kDone;
-}
-
 int CommandFenLine(SearchBlock* block) {
   return SetUpFromBareFenLine(block);
 }

@@ -51,9 +51,6 @@ int ExecuteOption(SearchBlock* block);
 void SetCommandLine(const char* text);
 int RunCommandLine(const char* text);
 
-// The handler of every row whose command is not built yet.
-int CommandNotAvailable(SearchBlock* block);
-
 // A line whose first word holds more than three '/' is taken as a position in FEN.
 int CommandFenLine(SearchBlock* block);
 

@@ -281,12 +281,10 @@ TEST_F(ExecuteOptionTest, CommentsBlankLinesAndUnknownWords) {
   EXPECT_EQ(out, "");
 }
 
-TEST_F(ExecuteOptionTest, RowsNotBuiltSayTheirKeyword) {
+TEST_F(ExecuteOptionTest, AbbreviationRunsTheFirstRowAndABarePositionIsRefusedWhileSearching) {
   std::string out;
   EXPECT_EQ(Run("w hello", &out), kDone);
   EXPECT_EQ(out, "usage:  whisper <level>\n");
-  EXPECT_EQ(Run("egt", &out), kDone);
-  EXPECT_EQ(out, "command \"egtb\" is not available yet\n");
   // A bare position line is split into its six words and refused while a search runs (what it sets up
   // is the set-up tests' business).
   Thinking = 1;
