@@ -49,7 +49,7 @@ class Engine:
         """Mate score (in moves, stockfish's sign) of the position after move, or None."""
         self.send("ucinewgame")
         self.send("position fen %s moves %s" % (fen, move))
-        self.send("go depth %d nodes 3000000" % depth)
+        self.send("go depth %d nodes 6000000" % depth)
         lines = self.wait("bestmove")
         score = None
         for l in lines:
@@ -81,7 +81,8 @@ def main():
             full = fen + " 0 1"
             good = []
             for move in engine.legal_moves(full):
-                s = engine.mate_score(full, move, 2 * abs(n) + 6)
+                # Deep enough that a mate seen is the shortest one: a shallow search may report a longer mate.
+                s = engine.mate_score(full, move, 2 * abs(n) + 14)
                 # After the move the opponent is to move: it is mated in n-1 (score -(n-1), 0 = mated now),
                 # or, for n < 0, it mates in -n (score +(-n)... counted in its own moves).
                 if n > 0 and s is not None and s <= 0 and -s == n - 1:
