@@ -16,6 +16,7 @@
 #include "platform/numa.h"
 #include "platform/spin_lock.h"
 #include "platform/thread.h"
+#include "search/reduction.h"
 #include "search/search.h"
 #include "search/search_state.h"
 
@@ -391,18 +392,11 @@ int SearchSplitPoint(SearchBlock* copy, int alpha, int beta, int wtm, int depth,
       }
       bool reduced = false, pruned = false;
       if (phase == MovePhase::RemainingMoves && !in_check && e == 0) {
-        const bool passed_push =
-            Piece(move) == kPawn && !(PassedPawnMask[wtm][To(move)] & p.piece_boards[wtm ^ 1][kPawn]);
-        if (!passed_push) {
-          int r = depth - LmrMinDistance - 1;
-          const int cap =
-              parent->moves_searched.load(std::memory_order_relaxed) > 2 ? LmrMaxReduction : LmrMinReduction;
-          if (cap < r) r = cap;
-          if (r > 0) {
-            e = -r;
-            reduced = true;
-            copy->counters.reductions_done++;
-          }
+        const int r = LateMoveReduction(p, wtm, move, depth, parent->moves_searched.load(std::memory_order_relaxed));
+        if (r > 0) {
+          e = -r;
+          reduced = true;
+          copy->counters.reductions_done++;
         }
         const int material = wtm ? p.material : -p.material;
         if (depth < PruneDepth && depth < kPruneMarginSize && material + PruneMargin[depth] <= alpha) {

@@ -14,6 +14,7 @@
 #include "platform/spin_lock.h"
 #include "search/line.h"
 #include "search/parallel.h"
+#include "search/reduction.h"
 #include "search/search.h"
 #include "search/search_output.h"
 #include "search/time_control.h"
@@ -250,17 +251,11 @@ int RootSearch(SearchBlock* block, int alpha, int beta, int wtm, int depth) {
     }
     bool reduced = false;
     if (phase == MovePhase::RemainingMoves && !block->in_check[1] && extension == 0 && completed > 0) {
-      const bool passed_push =
-          Piece(move) == kPawn && !(PassedPawnMask[wtm][To(move)] & p.piece_boards[wtm ^ 1][kPawn]);
-      if (!passed_push) {
-        int r = depth - LmrMinDistance - 1;
-        const int cap = completed <= 2 ? LmrMinReduction : LmrMaxReduction;
-        if (cap < r) r = cap;
-        if (r > 0) {
-          extension = -r;
-          reduced = true;
-          block->counters.reductions_done++;
-        }
+      const int r = LateMoveReduction(p, wtm, move, depth, completed);
+      if (r > 0) {
+        extension = -r;
+        reduced = true;
+        block->counters.reductions_done++;
       }
     }
     const int d = depth + extension - 1;

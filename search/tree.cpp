@@ -10,6 +10,7 @@
 #include "search/exchange.h"
 #include "search/line.h"
 #include "search/parallel.h"
+#include "search/reduction.h"
 #include "search/search.h"
 #include "search/time_control.h"
 #include "search/transref.h"
@@ -203,17 +204,11 @@ int AlphaBetaSearch(SearchBlock* block, int alpha, int beta, int wtm, int depth,
     }
     bool reduced = false;
     if (phase == MovePhase::RemainingMoves && !in_check && extension == 0 && completed > 0) {
-      const bool passed_push =
-          Piece(move) == kPawn && !(PassedPawnMask[wtm][To(move)] & p.piece_boards[wtm ^ 1][kPawn]);
-      if (!passed_push) {
-        int r = depth - LmrMinDistance - 1;
-        const int cap = completed <= 2 ? LmrMinReduction : LmrMaxReduction;
-        if (cap < r) r = cap;
-        if (r > 0) {
-          extension = -r;
-          reduced = true;
-          block->counters.reductions_done++;
-        }
+      const int r = LateMoveReduction(p, wtm, move, depth, completed);
+      if (r > 0) {
+        extension = -r;
+        reduced = true;
+        block->counters.reductions_done++;
       }
       const int material = wtm ? p.material : -p.material;
       if (depth < PruneDepth && depth < kPruneMarginSize && material + PruneMargin[depth] <= alpha) {
