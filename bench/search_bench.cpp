@@ -1,6 +1,6 @@
 // Search benchmark: the six benchmark positions at a reduced fixed depth, one thread, each from a cleared
 // hash table. The total node count is the search's signature; the speed is the figure to improve.
-//   tolvak_search_bench [depth offset, default -5] [threads, default 1]
+//   tolvak_search_bench [depth offset, default -5] [threads, default 1] [smpgroup] [smpsn]
 // With a thread count the parallel search runs too (bench/smp_bench.py compares the counts).
 #include <cinttypes>
 #include <cstdio>
@@ -58,6 +58,8 @@ int main(int argc, char** argv) {
   if (threads > 1) {
     AllocThreadBlocks(0);
     SmpMaxThreads = threads;
+    if (argc > 3) SmpGroupSize = std::atoi(argv[3]);
+    if (argc > 4) SmpMinSplitNodes = std::atoi(argv[4]);
   }
 
   DisplayOptions = kDisplayTime;

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "board/search_block.h"
+#include "platform/cache_line.h"
 
 namespace tolvak {
 
@@ -35,8 +36,8 @@ inline int InputStatus = 0;
 inline int ExitPending = 0;
 inline int GameOver = 0;
 inline PrincipalVariation LastPV{};
-inline std::atomic<int> AbortSearch{0};
-inline std::atomic<int> TimeAbort{0};
+inline OwnCacheLine<std::atomic<int>> AbortSearch{0};
+inline OwnCacheLine<std::atomic<int>> TimeAbort{0};
 inline int DrawScore[2] = {0, 0};
 inline int MoveMadeInGame = 0;
 // Copy of the root position taken before each command and search, shown by "display".

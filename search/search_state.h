@@ -10,6 +10,7 @@
 
 #include "board/position.h"
 #include "board/search_block.h"
+#include "platform/cache_line.h"
 
 namespace tolvak {
 
@@ -53,7 +54,7 @@ inline int IterationDepth = 0;     // current iteration, 1 to 60
 inline int RootAlpha = -kInfinity;  // the aspiration window
 inline int RootBeta = kInfinity;
 // Best value at the root in the current pass; helpers searching root moves raise it under RootLock.
-inline std::atomic<int> RootValue{0};
+inline OwnCacheLine<std::atomic<int>> RootValue{0};
 inline int LastRootValue = 0;      // value of the last iteration that ended inside its window
 // Side to move at the root of the current or last search.
 inline int RootWhiteToMove = 1;
@@ -68,7 +69,9 @@ inline std::uint32_t SearchBeginTime = 0;  // driver entry (reset by a ponder hi
 inline std::uint32_t SearchEndTime = 0;
 
 // Only the main thread counts it down.
-inline int NodeCountdown = 100000;
+// The main thread counts it down at every node.
+inline OwnCacheLineOf<int> NodeCountdownLine{100000};
+inline int& NodeCountdown = NodeCountdownLine.value;
 inline int NodesBetweenTimeChecks = 1000000;
 inline int NodesPerSecond = 1000000;
 inline int NoiseLevel = 200000;   // no lines during a search below this many nodes
@@ -185,22 +188,23 @@ inline std::atomic<int> SmpMinSplitNodes{1000};
 inline std::atomic<int> SmpSplitAtRoot{1};
 inline std::atomic<int> SmpNice{1};           // end the helpers after a search when pondering is off
 // Thread counts and statistics, changed under SmpLock (atomic so that spins and reports may read them).
-inline std::atomic<int> SmpIdleThreads{0};
+inline OwnCacheLine<std::atomic<int>> SmpIdleThreads{0};
 inline std::atomic<int> SmpThreadsStarted{1};
 inline std::atomic<int> SmpThreadsRunning{0};
-inline std::atomic<int> SmpSplits{0};
-inline std::atomic<int> SmpAborts{0};
-inline std::atomic<int> SmpMaxBlocksUsed{0};
+inline OwnCacheLine<std::atomic<int>> SmpSplits{0};
+inline OwnCacheLine<std::atomic<int>> SmpAborts{0};
+inline OwnCacheLine<std::atomic<int>> SmpMaxBlocksUsed{0};
 inline std::atomic<int> SmpBlockWarnings{0};  // never reset
 // Per thread: null idle, a block = work, kThreadStopMark = end.
-inline std::atomic<SearchBlock*> ThreadSlots[kMaxThreads];
+// Each on its own line: an idle thread spins on its entry while others are handed work.
+inline OwnCacheLine<std::atomic<SearchBlock*>> ThreadSlots[kMaxThreads];
 inline SearchBlock* const kThreadStopMark = reinterpret_cast<SearchBlock*>(~std::uintptr_t{0});
 // Lock order: SmpLock before any block lock, a split point's lock before its helpers' blocks' locks,
 // RootLock before a block lock, and a block lock before OutputLock.
-inline std::atomic<int> SmpLock{0};
+inline OwnCacheLine<std::atomic<int>> SmpLock{0};
 // Root progress and principal-variation output; the root bookkeeping of helpers.
-inline std::atomic<int> OutputLock{0};
-inline std::atomic<int> RootLock{0};
+inline OwnCacheLine<std::atomic<int>> OutputLock{0};
+inline OwnCacheLine<std::atomic<int>> RootLock{0};
 // Cleared by "smpmt": the protocol's "cores" no longer sets the thread count.
 inline int XboardCoresAllowed = 1;
 
