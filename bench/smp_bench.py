@@ -4,7 +4,11 @@ and the machine's processor count, each position from a cleared hash table. For 
 depth, its speedup over one thread, the nodes per second and their scaling, and the node overhead (the
 extra nodes the threads searched to reach the same depths).
 
-  bench/smp_bench.py [--bin build/bench/tolvak_search_bench] [--offset -5] [--threads 1,2,4,8,N] [--runs 1]
+  bench/smp_bench.py [--bin build/bench/tolvak_search_bench] [--offset -3] [--threads 1,2,4,8,N] [--runs 1]
+                     [--smpgroup n] [--smpsn nodes]
+
+The default offset gives searches of one to three seconds per position on one thread; shorter ones are
+mostly the iterations that cannot be shared out yet.
 
 Parallel runs are not deterministic; --runs n takes the median time of n runs per count."""
 
@@ -16,8 +20,9 @@ import subprocess
 import sys
 
 
-def run(binary, offset, threads):
-    out = subprocess.run([binary, str(offset), str(threads)], check=True, capture_output=True, text=True).stdout
+def run(binary, offset, threads, settings):
+    out = subprocess.run([binary, str(offset), str(threads)] + settings, check=True, capture_output=True,
+                         text=True).stdout
     nodes = {int(p): int(n) for p, n in re.findall(r"^position (\d+): depth \d+  nodes (\d+)$", out, re.M)}
     times = {int(p): int(t) for p, t in re.findall(r"^position (\d+): time (\d+) ms$", out, re.M)}
     if len(nodes) != 6 or len(times) != 6:
@@ -29,10 +34,16 @@ def main():
     here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser()
     parser.add_argument("--bin", default=os.path.join(here, "..", "build", "bench", "tolvak_search_bench"))
-    parser.add_argument("--offset", type=int, default=-5)
+    parser.add_argument("--offset", type=int, default=-3)
     parser.add_argument("--threads", default="1,2,4,8,%d" % (os.cpu_count() or 1))
     parser.add_argument("--runs", type=int, default=1)
+    parser.add_argument("--smpgroup", type=int, help='"smpgroup" for the parallel runs (default 4)')
+    parser.add_argument("--smpsn", type=int, help='"smpsn" for the parallel runs (default 1000)')
     args = parser.parse_args()
+    settings = []
+    if args.smpgroup is not None or args.smpsn is not None:
+        settings = [str(args.smpgroup if args.smpgroup is not None else 4),
+                    str(args.smpsn if args.smpsn is not None else 1000)]
     counts = sorted({int(t) for t in args.threads.split(",")})
     if counts[0] != 1:
         counts.insert(0, 1)
@@ -40,11 +51,12 @@ def main():
         load = "%.1f" % os.getloadavg()[0]
     except OSError:
         load = "?"
-    print("depth offset %d, %d processors, load average %s" % (args.offset, os.cpu_count() or 1, load))
+    print("depth offset %d, %d processors, load average %s%s" % (args.offset, os.cpu_count() or 1, load,
+          ", smpgroup %s smpsn %s" % tuple(settings) if settings else ""))
     print("%7s %12s %9s %8s %12s %8s %9s" % ("threads", "nodes", "time(s)", "speedup", "nps", "nps x", "overhead"))
     base = None
     for t in counts:
-        results = [run(args.bin, args.offset, t) for _ in range(args.runs)]
+        results = [run(args.bin, args.offset, t, settings) for _ in range(args.runs)]
         ms = statistics.median(r[1] for r in results)
         nodes = int(statistics.median(r[0] for r in results))
         nps = nodes * 1000.0 / ms if ms else 0.0
