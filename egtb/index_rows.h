@@ -3,12 +3,12 @@
 // flags: 1 symmetric, 2 16-bit entries, 4 split into parts. The shortfall is how many entries at the end
 // of a side's index range the file does not hold (they belong to no legal position); the entry count is
 // the range less it. Each CamelName gives the index functions TbIndex<CamelName>Wtm and ...Btm.
-// The rows come in four classes, each in its own list.
+// The rows come in four classes, each in its own list, each list in parts (one source file a part).
 #pragma once
 
 // clang-format off
 // three to six men, the rows before the six-man classes
-#define TB_ROWS_SMALL(X) \
+#define TB_ROWS_SMALL_1(X) \
   X(1, Kpk, "kpk", 0, 0, 0) \
   X(2, Knk, "knk", 0, 0, 0) \
   X(3, Kbk, "kbk", 0, 0, 0) \
@@ -58,7 +58,8 @@
   X(47, Knnkn, "knnkn", 0, 0, 0) \
   X(48, Knnkb, "knnkb", 0, 0, 0) \
   X(49, Knnkr, "knnkr", 0, 0, 0) \
-  X(50, Knnkq, "knnkq", 0, 0, 0) \
+  X(50, Knnkq, "knnkq", 0, 0, 0)
+#define TB_ROWS_SMALL_2(X) \
   X(51, Kbpkp, "kbpkp", 0, 0, 0) \
   X(52, Kbpkn, "kbpkn", 0, 0, 0) \
   X(53, Kbpkb, "kbpkb", 0, 0, 0) \
@@ -108,7 +109,8 @@
   X(97, Kqbkn, "kqbkn", 0, 0, 0) \
   X(98, Kqbkb, "kqbkb", 0, 0, 0) \
   X(99, Kqbkr, "kqbkr", 0, 0, 0) \
-  X(100, Kqbkq, "kqbkq", 0, 0, 0) \
+  X(100, Kqbkq, "kqbkq", 0, 0, 0)
+#define TB_ROWS_SMALL_3(X) \
   X(101, Kqrkp, "kqrkp", 0, 5904, 0) \
   X(102, Kqrkn, "kqrkn", 0, 60, 0) \
   X(103, Kqrkb, "kqrkb", 0, 60, 0) \
@@ -158,7 +160,8 @@
   X(147, Kbnknn, "kbnknn", 0, 1770, 0) \
   X(148, Kbbknn, "kbbknn", 0, 0, 0) \
   X(149, Kbbkbn, "kbbkbn", 0, 0, 1770) \
-  X(150, Kbbkbb, "kbbkbb", 1, 0, 0) \
+  X(150, Kbbkbb, "kbbkbb", 1, 0, 0)
+#define TB_ROWS_SMALL_4(X) \
   X(151, Krnknn, "krnknn", 2, 0, 0) \
   X(152, Krnkbb, "krnkbb", 2, 0, 0) \
   X(153, Krbknn, "krbknn", 2, 0, 0) \
@@ -209,9 +212,10 @@
   X(198, Kqrkrb, "kqrkrb", 0, 3540, 0) \
   X(199, Kqrkqn, "kqrkqn", 0, 3540, 0) \
   X(200, Kqrkqb, "kqrkqb", 0, 3540, 0)
+#define TB_ROWS_SMALL(X) TB_ROWS_SMALL_1(X) TB_ROWS_SMALL_2(X) TB_ROWS_SMALL_3(X) TB_ROWS_SMALL_4(X)
 
 // two against two with pawns
-#define TB_ROWS_TWO_TWO_PAWNS(X) \
+#define TB_ROWS_TWO_TWO_PAWNS_1(X) \
   X(201, Kppkpp, "kppkpp", 3, 1, 1) \
   X(202, Knpkpp, "knpkpp", 6, 0, 0) \
   X(203, Knpknp, "knpknp", 5, 0, 0) \
@@ -233,7 +237,8 @@
   X(219, Krpkbp, "krpkbp", 6, 0, 0) \
   X(220, Krpkbn, "krpkbn", 6, 0, 2832) \
   X(221, Krpkbb, "krpkbb", 6, 0, 0) \
-  X(222, Krpkrp, "krpkrp", 5, 0, 0) \
+  X(222, Krpkrp, "krpkrp", 5, 0, 0)
+#define TB_ROWS_TWO_TWO_PAWNS_2(X) \
   X(223, Krnkpp, "krnkpp", 6, 0, 0) \
   X(224, Krnknp, "krnknp", 6, 0, 0) \
   X(225, Krnkbp, "krnkbp", 6, 0, 0) \
@@ -255,7 +260,8 @@
   X(241, Kqpkrp, "kqpkrp", 4, 0, 0) \
   X(242, Kqpkrn, "kqpkrn", 4, 0, 0) \
   X(243, Kqpkrb, "kqpkrb", 6, 0, 0) \
-  X(244, Kqpkrr, "kqpkrr", 6, 0, 0) \
+  X(244, Kqpkrr, "kqpkrr", 6, 0, 0)
+#define TB_ROWS_TWO_TWO_PAWNS_3(X) \
   X(245, Kqpkqp, "kqpkqp", 7, 0, 0) \
   X(246, Kqnkpp, "kqnkpp", 6, 0, 0) \
   X(247, Kqnknp, "kqnknp", 4, 0, 0) \
@@ -277,9 +283,10 @@
   X(263, Kqqkbp, "kqqkbp", 4, 0, 0) \
   X(264, Kqqkrp, "kqqkrp", 4, 0, 54) \
   X(265, Kqqkqp, "kqqkqp", 4, 0, 54)
+#define TB_ROWS_TWO_TWO_PAWNS(X) TB_ROWS_TWO_TWO_PAWNS_1(X) TB_ROWS_TWO_TWO_PAWNS_2(X) TB_ROWS_TWO_TWO_PAWNS_3(X)
 
 // three against one without pawns
-#define TB_ROWS_THREE_ONE_PAWNLESS(X) \
+#define TB_ROWS_THREE_ONE_PAWNLESS_1(X) \
   X(266, Knnnkn, "knnnkn", 0, 0, 0) \
   X(267, Kbnnkn, "kbnnkn", 0, 118, 0) \
   X(268, Kbbnkn, "kbbnkn", 0, 118, 0) \
@@ -306,7 +313,8 @@
   X(289, Krrbkb, "krrbkb", 0, 0, 0) \
   X(290, Krrrkb, "krrrkb", 0, 0, 0) \
   X(291, Kqnnkb, "kqnnkb", 0, 59, 0) \
-  X(292, Kqbbkb, "kqbbkb", 0, 59, 0) \
+  X(292, Kqbbkb, "kqbbkb", 0, 59, 0)
+#define TB_ROWS_THREE_ONE_PAWNLESS_2(X) \
   X(293, Kqrrkb, "kqrrkb", 0, 118, 0) \
   X(294, Kqqnkb, "kqqnkb", 0, 0, 0) \
   X(295, Kqqbkb, "kqqbkb", 0, 0, 0) \
@@ -333,7 +341,8 @@
   X(316, Kbbnkq, "kbbnkq", 0, 118, 0) \
   X(317, Kbbbkq, "kbbbkq", 0, 0, 0) \
   X(318, Krnnkq, "krnnkq", 0, 59, 0) \
-  X(319, Krbbkq, "krbbkq", 0, 59, 0) \
+  X(319, Krbbkq, "krbbkq", 0, 59, 0)
+#define TB_ROWS_THREE_ONE_PAWNLESS_3(X) \
   X(320, Krrnkq, "krrnkq", 0, 0, 0) \
   X(321, Krrbkq, "krrbkq", 0, 0, 0) \
   X(322, Krrrkq, "krrrkq", 0, 0, 0) \
@@ -360,9 +369,10 @@
   X(343, Kqbnkq, "kqbnkq", 4, 118, 0) \
   X(344, Kqrnkq, "kqrnkq", 0, 3540, 0) \
   X(345, Kqrbkq, "kqrbkq", 0, 3599, 0)
+#define TB_ROWS_THREE_ONE_PAWNLESS(X) TB_ROWS_THREE_ONE_PAWNLESS_1(X) TB_ROWS_THREE_ONE_PAWNLESS_2(X) TB_ROWS_THREE_ONE_PAWNLESS_3(X)
 
 // three against one with pawns
-#define TB_ROWS_THREE_ONE_PAWNS(X) \
+#define TB_ROWS_THREE_ONE_PAWNS_1(X) \
   X(346, Kpppkp, "kpppkp", 2, 1, 0) \
   X(347, Knppkp, "knppkp", 6, 1, 0) \
   X(348, Knnpkp, "knnpkp", 4, 0, 0) \
@@ -394,7 +404,8 @@
   X(374, Kqrbkp, "kqrbkp", 4, 2928, 0) \
   X(375, Kqrrkp, "kqrrkp", 4, 331536, 0) \
   X(376, Kqqpkp, "kqqpkp", 4, 1610, 0) \
-  X(377, Kqqnkp, "kqqnkp", 4, 0, 0) \
+  X(377, Kqqnkp, "kqqnkp", 4, 0, 0)
+#define TB_ROWS_THREE_ONE_PAWNS_2(X) \
   X(378, Kqqbkp, "kqqbkp", 4, 0, 0) \
   X(379, Kqqrkp, "kqqrkp", 4, 331392, 0) \
   X(380, Kqqqkp, "kqqqkp", 0, 155952, 0) \
@@ -426,7 +437,8 @@
   X(406, Kqppkb, "kqppkb", 4, 0, 0) \
   X(407, Kqnpkb, "kqnpkb", 4, 0, 0) \
   X(408, Kqbpkb, "kqbpkb", 4, 0, 0) \
-  X(409, Kqrpkb, "kqrpkb", 4, 2773, 0) \
+  X(409, Kqrpkb, "kqrpkb", 4, 2773, 0)
+#define TB_ROWS_THREE_ONE_PAWNS_3(X) \
   X(410, Kqqpkb, "kqqpkb", 4, 0, 0) \
   X(411, Kpppkr, "kpppkr", 0, 0, 34592) \
   X(412, Knppkr, "knppkr", 4, 0, 0) \
@@ -458,6 +470,7 @@
   X(438, Kqbpkq, "kqbpkq", 6, 0, 0) \
   X(439, Kqrpkq, "kqrpkq", 6, 2773, 0) \
   X(440, Kqqpkq, "kqqpkq", 4, 0, 0)
+#define TB_ROWS_THREE_ONE_PAWNS(X) TB_ROWS_THREE_ONE_PAWNS_1(X) TB_ROWS_THREE_ONE_PAWNS_2(X) TB_ROWS_THREE_ONE_PAWNS_3(X)
 
 #define TB_TABLE_ROWS(X) TB_ROWS_SMALL(X) TB_ROWS_TWO_TWO_PAWNS(X) TB_ROWS_THREE_ONE_PAWNLESS(X) TB_ROWS_THREE_ONE_PAWNS(X)
 // clang-format on

@@ -9,6 +9,7 @@ N - 1 moves (checkmate at once for N = 1). For N < 0 (the side to move is mated 
 the moves after which the oracle finds the opponent's mate (its distance is only an upper bound of the
 shortest one, so it is not compared). Line format: "<FEN>|<N>|<moves>".
 """
+import multiprocessing
 import subprocess
 import sys
 
@@ -60,6 +61,18 @@ class Engine:
         return score
 
 
+_worker_engine = None
+
+
+def _start_worker():
+    global _worker_engine
+    _worker_engine = Engine()
+
+
+def _mate_score(job):
+    return _worker_engine.mate_score(*job)
+
+
 def main():
     source, target = sys.argv[1], sys.argv[2]
     wanted = {n: [] for n in DISTANCES}
@@ -72,6 +85,8 @@ def main():
         if n in wanted:
             wanted[n].append(fen.strip())
     engine = Engine()
+    # Each move's search is independent: one engine per processor.
+    pool = multiprocessing.Pool(max(1, (multiprocessing.cpu_count() or 2) - 1), initializer=_start_worker)
     out = []
     for n in DISTANCES:
         kept = 0
@@ -80,9 +95,10 @@ def main():
                 break
             full = fen + " 0 1"
             good = []
-            for move in engine.legal_moves(full):
-                # Deep enough that a mate seen is the shortest one: a shallow search may report a longer mate.
-                s = engine.mate_score(full, move, 2 * abs(n) + 14)
+            moves = engine.legal_moves(full)
+            # Deep enough that a mate seen is the shortest one: a shallow search may report a longer mate.
+            scores = pool.map(_mate_score, [(full, move, 2 * abs(n) + 14) for move in moves])
+            for move, s in zip(moves, scores):
                 # After the move the opponent is to move: it is mated in n-1 (score -(n-1), 0 = mated now),
                 # or, for n < 0, it mates in -n (score +(-n)... counted in its own moves).
                 if n > 0 and s is not None and s <= 0 and -s == n - 1:
