@@ -4,6 +4,11 @@ after which Debian's stockfish (an outside engine, used as an oracle) confirms t
 
     python3 mate_fixture.py <mates2000.epd> ../../tests/data/oracle_mates.txt
 
+The rows in the fixture were picked by a shallower run; to check their move sets again at this depth, feed
+them back as an EPD file:
+    awk -F'|' '{print $1" bm #"$2";"}' ../../tests/data/oracle_mates.txt > rows.epd
+    python3 mate_fixture.py rows.epd ../../tests/data/oracle_mates.txt
+
 For N > 0 (the side to move mates in N) the moves listed are those after which the opponent is mated in
 N - 1 moves (checkmate at once for N = 1). For N < 0 (the side to move is mated after -N moves) they are
 the moves after which the oracle finds the opponent's mate (its distance is only an upper bound of the
