@@ -1,11 +1,14 @@
 // Search benchmark: the six benchmark positions at a reduced fixed depth, one thread, each from a cleared
 // hash table. The total node count is the search's signature; the speed is the figure to improve.
-//   tolvak_search_bench [depth offset, default -5] [threads, default 1] [smpgroup] [smpsn]
+//   tolvak_search_bench [depth offset, default -5] [threads, default 1] [hash=<size>] [hashp=<size>]
+//                       [smpgroup=<n>] [smpsn=<n>]
+// hash= and hashp= size the tables as "hash" and "hashp" do ("256M"); the defaults are the program's.
 // With a thread count the parallel search runs too (bench/smp_bench.py compares the counts).
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <string>
 
 #include "board/board.h"
 #include "board/game_state.h"
@@ -58,8 +61,23 @@ int main(int argc, char** argv) {
   if (threads > 1) {
     AllocThreadBlocks(0);
     SmpMaxThreads = threads;
-    if (argc > 3) SmpGroupSize = std::atoi(argv[3]);
-    if (argc > 4) SmpMinSplitNodes = std::atoi(argv[4]);
+  }
+  for (int i = 3; i < argc; ++i) {
+    const std::string word = argv[i];
+    const std::size_t eq = word.find('=');
+    const std::string key = word.substr(0, eq), value = eq == std::string::npos ? "" : word.substr(eq + 1);
+    if (key == "hash" && ResizeTransRefTable(ParseMemorySize(value.c_str()))) continue;
+    if (key == "hashp" && ResizePawnHashTable(ParseMemorySize(value.c_str()))) continue;
+    if (key == "smpgroup" && !value.empty()) {
+      SmpGroupSize = std::atoi(value.c_str());
+      continue;
+    }
+    if (key == "smpsn" && !value.empty()) {
+      SmpMinSplitNodes = std::atoi(value.c_str());
+      continue;
+    }
+    std::fprintf(stderr, "unknown or unusable setting: %s\n", argv[i]);
+    return 2;
   }
 
   DisplayOptions = kDisplayTime;
