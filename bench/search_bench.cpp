@@ -5,12 +5,15 @@
 // hash= and hashp= size the tables as "hash" and "hashp" do ("256M"); the defaults are the program's.
 // With a thread count the parallel search runs too (bench/smp_bench.py compares the counts).
 #include <cinttypes>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
 
 #include "board/board.h"
+#include "board/command_number.h"
 #include "board/game_state.h"
 #include "board/output.h"
 #include "board/setup.h"
@@ -63,21 +66,20 @@ int main(int argc, char** argv) {
     SmpMaxThreads = threads;
   }
   for (int i = 3; i < argc; ++i) {
-    const std::string word = argv[i];
-    const std::size_t eq = word.find('=');
-    const std::string key = word.substr(0, eq), value = eq == std::string::npos ? "" : word.substr(eq + 1);
-    if (key == "hash" && ResizeTransRefTable(ParseMemorySize(value.c_str()))) continue;
-    if (key == "hashp" && ResizePawnHashTable(ParseMemorySize(value.c_str()))) continue;
-    if (key == "smpgroup" && !value.empty()) {
-      SmpGroupSize = std::atoi(value.c_str());
-      continue;
+    const char* word = argv[i];
+    const char* eq = std::strchr(word, '=');
+    const std::string key(word, eq ? static_cast<std::size_t>(eq - word) : std::strlen(word));
+    const char* value = eq ? eq + 1 : "";
+    std::int64_t n = 0;
+    bool ok = false;
+    if (key == "hash") ok = ResizeTransRefTable(ParseMemorySize(value));
+    if (key == "hashp") ok = ResizePawnHashTable(ParseMemorySize(value));
+    if ((key == "smpgroup" || key == "smpsn") && (ok = ParseWholeNumber(value, 0, INT32_MAX, &n)))
+      (key == "smpgroup" ? SmpGroupSize : SmpMinSplitNodes) = static_cast<int>(n);
+    if (!ok) {
+      std::fprintf(stderr, "unknown or unusable setting: %s\n", word);
+      return 2;
     }
-    if (key == "smpsn" && !value.empty()) {
-      SmpMinSplitNodes = std::atoi(value.c_str());
-      continue;
-    }
-    std::fprintf(stderr, "unknown or unusable setting: %s\n", argv[i]);
-    return 2;
   }
 
   DisplayOptions = kDisplayTime;

@@ -8,9 +8,9 @@ extra nodes the threads searched to reach the same depths).
                      [--hash 256M] [--hashp 16M] [--smpgroup n] [--smpsn nodes]
 
 The default offset gives searches of one to three seconds per position on one thread; shorter ones are
-mostly the iterations that cannot be shared out yet. The hash tables are 256 MB and 16 MB for every count: at
-the program's default sizes (1 MB and 512 KB) the threads overwrite each other's entries at once, and the table's lines
-move between the processors' caches at every store.
+mostly the iterations that cannot be shared out yet. The hash tables are 256 MB and 16 MB for every
+count: at the program's default sizes (1 MB and 512 KB) the threads overwrite each other's entries at
+once, and the tables' lines move between the processors' caches at every store.
 
 Parallel runs are not deterministic; --runs n runs every count n times, in rounds, and prints medians."""
 
@@ -30,6 +30,10 @@ def run(binary, offset, threads, settings):
     if len(nodes) != 6 or len(times) != 6:
         sys.exit("unexpected benchmark output:\n" + out)
     return sum(nodes.values()), sum(times.values())
+
+
+def nps(result):
+    return result[0] * 1000.0 / max(result[1], 1)
 
 
 def main():
@@ -67,12 +71,13 @@ def main():
     for t in counts:
         nodes = int(statistics.median(r[t][0] for r in rounds))
         ms = statistics.median(r[t][1] for r in rounds)
-        nps = statistics.median(r[t][0] * 1000.0 / max(r[t][1], 1) for r in rounds)
         speedup = statistics.median(r[1][1] / max(r[t][1], 1) for r in rounds)
-        scaling = statistics.median((r[t][0] / max(r[t][1], 1)) / (r[1][0] / max(r[1][1], 1)) for r in rounds)
+        scaling = statistics.median(nps(r[t]) / nps(r[1]) for r in rounds)
         overhead = statistics.median(r[t][0] / r[1][0] - 1.0 for r in rounds)
-        print("%7d %12d %9.2f %8.2f %12.0f %8.2f %8.1f%%" % (t, nodes, ms / 1000.0, speedup, nps, scaling,
-                                                          100.0 * overhead))
+        print("%7d %12d %9.2f %8.2f %12.0f %8.2f %8.1f%%" % (t, nodes, ms / 1000.0, speedup,
+                                                          statistics.median(nps(r[t]) for r in rounds),
+                                                          scaling, 100.0 * overhead))
+
 
 if __name__ == "__main__":
     main()

@@ -68,8 +68,7 @@ inline std::uint32_t SearchEntryTime = 0;  // driver entry, never reset
 inline std::uint32_t SearchBeginTime = 0;  // driver entry (reset by a ponder hit); the clocks charge from it
 inline std::uint32_t SearchEndTime = 0;
 
-// Only the main thread counts it down.
-// The main thread counts it down at every node.
+// Only the main thread counts it down, at every node: its own cache line.
 inline OwnCacheLineOf<int> NodeCountdownLine{100000};
 inline int& NodeCountdown = NodeCountdownLine.value;
 inline int NodesBetweenTimeChecks = 1000000;
