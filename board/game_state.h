@@ -36,6 +36,12 @@ inline int InputStatus = 0;
 inline int ExitPending = 0;
 inline int GameOver = 0;
 inline PrincipalVariation LastPV{};
+// A new position makes the last search's line and its expected reply meaningless.
+inline void ForgetLastSearch() {
+  ponder_move = 0;
+  LastPV.pathl = 0;
+  LastPV.pathd = 0;
+}
 inline OwnCacheLine<std::atomic<int>> AbortSearch{0};
 inline OwnCacheLine<std::atomic<int>> TimeAbort{0};
 inline int DrawScore[2] = {0, 0};

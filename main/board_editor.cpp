@@ -131,9 +131,7 @@ int CommandEdit(SearchBlock*) {
     WhiteToMove = 1;
     PassMove();
   }
-  ponder_move = 0;
-  LastPV.pathl = 0;
-  LastPV.pathd = 0;
+  ForgetLastSearch();
   RunCommandLine("savepos *");
   return kDone;
 }

@@ -93,9 +93,7 @@ int CommandEvtest(SearchBlock*) {
   char name[kArgSize];
   std::snprintf(name, sizeof name, "%s", CommandArgs[1]);
   EvalSymmetryTest(name);
-  ponder_move = 0;
-  LastPV.pathl = 0;
-  LastPV.pathd = 0;
+  ForgetLastSearch();
   return kDone;
 }
 

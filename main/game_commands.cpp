@@ -29,9 +29,7 @@ namespace tolvak {
 namespace {
 
 void ForgetPrediction() {
-  ponder_move = 0;
-  LastPV.pathl = 0;
-  LastPV.pathd = 0;
+  ForgetLastSearch();
 }
 
 void TellIcsAlias() {

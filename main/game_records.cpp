@@ -99,9 +99,7 @@ int CommandRead(SearchBlock* block) {
   if (Busy()) return kRefused;
   const bool append = std::strcmp(CommandKeyword, "reada") == 0;
   SplitForFileName(" \t=");
-  ponder_move = 0;
-  LastPV.pathl = 0;
-  LastPV.pathd = 0;
+  ForgetLastSearch();
   std::FILE* file = kPgnConsole;
   if (CommandArgCount >= 2) {
     file = std::fopen(CommandArgs[1], "r");

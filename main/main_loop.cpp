@@ -86,9 +86,7 @@ void ChoosePonderMove(SearchBlock* root) {
     }
   }
   if (!legal) {
-    ponder_move = 0;
-    LastPV.pathl = 0;
-    LastPV.pathd = 0;
+    ForgetLastSearch();
     return;
   }
   ponder_move = c;

@@ -31,9 +31,7 @@ int SetUpFromWords(SearchBlock* block, int first) {
     WhiteToMove = 1;
     PassMove();
   }
-  ponder_move = 0;
-  LastPV.pathl = 0;
-  LastPV.pathd = 0;
+  ForgetLastSearch();
   GameOver = 0;
   RunCommandLine("savepos *");
   return kDone;

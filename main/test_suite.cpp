@@ -286,9 +286,7 @@ int CommandTest(SearchBlock*) {
   char name[kArgSize];
   std::snprintf(name, sizeof name, "%s", CommandArgs[1]);
   RunTestSuite(name);
-  ponder_move = 0;
-  LastPV.pathl = 0;
-  LastPV.pathd = 0;
+  ForgetLastSearch();
   return kDone;
 }
 
