@@ -7,6 +7,7 @@
 #include "board/random.h"
 #include "board/tables.h"
 #include "egtb/probe.h"
+#include "platform/spin_lock.h"
 #include "search/exchange.h"
 #include "search/line.h"
 #include "search/parallel.h"
@@ -85,7 +86,13 @@ int AlphaBetaSearch(SearchBlock* block, int alpha, int beta, int wtm, int depth,
   // Only the main thread counts down to the time check.
   if (block->thread_id == 0 && --NodeCountdown <= 0) {
     NodeCountdown = NodesBetweenTimeChecks;
-    if (ShouldStopSearch(block, 0)) {
+    // Helpers at a root split pick and reorder root moves under the root block's lock, and the time
+    // check reads the root list.
+    SearchBlock* const root = SmpMaxThreads.load(std::memory_order_relaxed) > 1 ? SearchBlocks[0] : nullptr;
+    if (root) AcquireSpinLock(root->lock);
+    const int stop = ShouldStopSearch(block, 0);
+    if (root) ReleaseSpinLock(root->lock);
+    if (stop) {
       TimeAbort++;
       AbortSearch = 1;
       return 0;

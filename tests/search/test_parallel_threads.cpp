@@ -178,6 +178,28 @@ TEST_F(ParallelThreads, ShortSearchesInARowWithNewAndThreadCountChanges) {
   EXPECT_GT(splits, 0);
 }
 
+// Timed searches at 8 threads check the clock often: the time check reads the root list, which helpers at
+// a root split change under the root block's lock (ThreadSanitizer reported the unlocked reads).
+TEST_F(ParallelThreads, TimeChecksDuringRootSplitsReadTheRootListUnderItsLock) {
+  const char* fens[] = {kMiddlegame, "3r1k2/4npp1/1ppr3p/p6P/P2PPPP1/1NR5/5K2/2R5 w - - 0 1"};
+  SmpMinSplitNodes = 50;
+  SmpMaxThreads = 8;
+  int splits = 0;
+  for (int i = 0; i < 8; ++i) {
+    Watchdog dog(60, "timed search " + std::to_string(i));
+    SearchPosition pos(fens[i % 2]);
+    testing::ResetSearchState(pos.block());
+    // A limit this short checks the clock every hundredth of the nodes per second.
+    SearchTimeLimit = 20;
+    SearchRun run = pos.Search(40, 0, false);
+    splits += SmpSplits.load();
+    ASSERT_FALSE(run.pv.empty()) << "search " << i;
+    EXPECT_EQ(FirstIllegalMove(pos.block(), pos.wtm(), run.pv), -1) << "search " << i;
+  }
+  SearchTimeLimit = 0;
+  EXPECT_GT(splits, 0);
+}
+
 // A thread the system refuses: an error, the count lowered to the threads running, and the search goes
 // on (the start-up spin would wait for it for ever).
 TEST_F(ParallelThreads, RefusedThreadCreationLowersTheCount) {
