@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include <unistd.h>
+
 #include "../board/board_test_support.h"
 #include "board/game_state.h"
 #include "board/setup.h"
@@ -23,7 +25,9 @@ class GameRecordsTest : public ::testing::Test {
     SetInitialPosition(block_.get());
     MoveNumber = 1;
     WhiteToMove = 1;
-    path_ = ::testing::TempDir() + "tolvak_game_records_test.pgn";
+    // CTest runs every case as a process of its own, side by side: each needs a file of its own.
+    path_ = ::testing::TempDir() + "tolvak_game_records_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + std::to_string(getpid()) + ".pgn";
   }
   void TearDown() override {
     std::fclose(HistoryFile);
