@@ -31,6 +31,9 @@ if [ "${1:-}" = "--match" ]; then
   [ -x /usr/games/phalanx ] || missing+=(phalanx)
   [ -x /usr/games/polyglot ] || missing+=(polyglot)
   [ -x /usr/games/toga2 ] || missing+=(toga2)
+  [ -x /usr/games/glaurung ] || missing+=(glaurung)
+  [ -x /usr/games/gnuchess ] || missing+=(gnuchess)
+  [ -x /usr/games/ethereal-chess ] || missing+=(ethereal-chess)
 fi
 # The parallel search places its threads by NUMA node through libnuma, opened at run time.
 ldconfig -p 2>/dev/null | grep -q "libnuma.so.1 " || [ -e /usr/lib/x86_64-linux-gnu/libnuma.so.1 ] || missing+=(libnuma1)
