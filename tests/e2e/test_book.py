@@ -329,6 +329,29 @@ class CommandTest(unittest.TestCase):
             self.assertIn("playing a special player!\n", out)
             self.assertIn("search depth set to 7.\n", out)
 
+    def test_every_closer_forgets_the_stream_in_all_handles(self):
+        # "book on" and "name" keep their start book as the special player's book as well; a test run
+        # that closed it left that handle on the closed stream, and the next closer freed it again.
+        suite = "test one.epd"
+        sp = ["list SP +fred book fred", "name fred"]
+        cases = [
+            ["book on", suite, "book off"],
+            sp + [suite, "book off"],
+            ["book on"] + sp + [suite, "book off"],
+            ["book on", suite],
+            sp + [suite, "new", "name fred", "book off"],
+            ["book on", "computer", suite, "book off", "book on", "book off"],
+        ]
+        with Tolvak() as t:
+            make_book(t, "books.bin", game("1. e4 {play 50} e5", "*"))
+            make_book(t, "fred.bin", game("1. d4 {play 50} d5", "*"))
+            t.write_file("one.epd", "k7/8/1K6/8/8/8/8/7R w - - bm Rh8; id \"mate\";\n")
+            for lines in cases:
+                with self.subTest(lines=lines):
+                    code, out = run_program(t, ["sd 1"] + lines)
+                    self.assertEqual(code, 0, out[-600:])
+                    self.assertIn("number right......................           1\n", out)
+
     def test_settings_messages(self):
         with Tolvak() as t:
             code, out = run_program(t, ["book random 0", "book random 7", "book random", "book trigger 9",
