@@ -218,7 +218,8 @@ void CreateBook(SearchBlock* block, int count, char (*words)[128]) {
     } else if (h == kPgnMove) {
       SetInitialPosition(block);
       block->position_state[1] = block->position_state[2] = block->position_state[0];
-      int ply = 0, move_number = 1, side = 1;
+      // A FEN tag may have set up a position with Black to move.
+      int ply = 0, move_number = 1, side = WhiteToMove;
       while (h == kPgnMove) {
         char token[kCommandLineSize];
         std::snprintf(token, sizeof token, "%s", CommandLine);

@@ -156,6 +156,18 @@ class CreationTest(unittest.TestCase):
         self.assertIn("discarded 0 moves (win/lose=100.0%).\n", out)
         self.assertEqual([r[1] & 0xFFFFFF for r in records], [127])
 
+    def test_fen_tag_with_black_to_move(self):
+        # The game's first move is Black's: it must be read and keyed as Black's move.
+        fen = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"
+        pgn = '[Event "t"]\n[Site "a"]\n[FEN "%s"]\n[SetUp "1"]\n[Result "*"]\n\n1... e5 2. Nf3 *\n\n' % fen
+        with Tolvak() as t:
+            out = make_book(t, "book.bin", pgn)
+            self.assertIn("found 0 errors during parsing.\n", out)
+            self.assertIn("parsed 2 moves (1 games).\n", out)
+            code, out = run_program(t, ["setboard " + fen, "ponder off", "sd 2", "move"])
+        self.assertIn("book moves {e5}\n", out)
+        self.assertRegex(out, r"book   0\.0s    100%    e5 Nf3\n")
+
     def test_illegal_move_and_empty_file(self):
         with Tolvak() as t:
             out = make_book(t, "book.bin", game("1. e4 e5 2. Ke3 Nc6", "*", "a") + game("1. d4 d5", "*", "b"))
