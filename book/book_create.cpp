@@ -150,22 +150,18 @@ void RemoveRuns(int runs) {
 
 }  // namespace
 
-void CreateBook(SearchBlock* block, int count, char (*words)[128]) {
-  if (count < 4) {
-    Print(kDisplayAlways, "usage:  <binfile> create <pgn-filename> ");
-    Print(kDisplayAlways, "maxply [minplay] [win/lose %%]\n");
-    return;
-  }
-  const int maxply = std::atoi(words[3]);
-  const int minplay = count >= 5 ? std::atoi(words[4]) : 0;
-  const double winlose = count > 5 ? std::atof(words[5]) / 100 : 0;
+void CreateBook(SearchBlock* block, const char* pgn_path, const char* book_name, int max_ply, int min_play,
+                double win_lose_percent) {
+  const int maxply = max_ply;
+  const int minplay = min_play;
+  const double winlose = win_lose_percent / 100;
   char name[256];
-  std::snprintf(name, sizeof name, "%s%s", words[0], std::strstr(words[0], ".bin") ? "" : ".bin");
+  std::snprintf(name, sizeof name, "%s%s", book_name, std::strstr(book_name, ".bin") ? "" : ".bin");
   const bool start_book = !std::strstr(name, "book.bin");
 
-  std::FILE* pgn = std::fopen(words[2], "r");
+  std::FILE* pgn = std::fopen(pgn_path, "r");
   if (!pgn) {
-    std::printf("file %s does not exist.\n", words[2]);
+    std::printf("file %s does not exist.\n", pgn_path);
     std::fflush(stdout);
     return;
   }

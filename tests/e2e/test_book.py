@@ -156,6 +156,18 @@ class CreationTest(unittest.TestCase):
         self.assertIn("discarded 0 moves (win/lose=100.0%).\n", out)
         self.assertEqual([r[1] & 0xFFFFFF for r in records], [127])
 
+    def test_numbers_out_of_range_are_refused(self):
+        # 4294967316 read by atoi wrapped to 20 and built a book; a refused line leaves the old book alone.
+        with Tolvak() as t:
+            make_book(t, "book.bin", game("1. e4 e5", "1-0"))
+            before = book_bytes(t)
+            for numbers in ("4294967316", "-1", "20 4294967298", "20 -2", "20 0 1e999", "20 0 -5"):
+                with self.subTest(numbers=numbers):
+                    code, out = run_program(t, ["book/book.bin create games.pgn " + numbers])
+                    self.assertIn("usage:  <binfile> create <pgn-filename> maxply [minplay] [win/lose %]\n", out)
+                    self.assertNotIn("parsing pgn move file", out)
+                    self.assertEqual(book_bytes(t), before)
+
     def test_fen_tag_with_black_to_move(self):
         # The game's first move is Black's: it must be read and keyed as Black's move.
         fen = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"
