@@ -148,48 +148,22 @@ void RemoveRuns(int runs) {
   }
 }
 
-}  // namespace
+// Sets the result of the games that follow from a "Result" tag line.
+void ReadResultTag(const char* line, int* result) {
+  if (std::strstr(line, "1-0"))
+    *result = 0x80;
+  else if (std::strstr(line, "0-1"))
+    *result = 0x20;
+  else if (std::strstr(line, "1/2-1/2"))
+    *result = 0x40;
+  else if (std::strstr(line, "*"))
+    *result = 0xA0;
+}
 
-void CreateBook(SearchBlock* block, int count, char (*words)[128]) {
-  if (count < 4) {
-    Print(kDisplayAlways, "usage:  <binfile> create <pgn-filename> ");
-    Print(kDisplayAlways, "maxply [minplay] [win/lose %%]\n");
-    return;
-  }
-  const int maxply = std::atoi(words[3]);
-  const int minplay = count >= 5 ? std::atoi(words[4]) : 0;
-  const double winlose = count > 5 ? std::atof(words[5]) / 100 : 0;
-  char name[256];
-  std::snprintf(name, sizeof name, "%s%s", words[0], std::strstr(words[0], ".bin") ? "" : ".bin");
-  const bool start_book = !std::strstr(name, "book.bin");
-
-  std::FILE* pgn = std::fopen(words[2], "r");
-  if (!pgn) {
-    std::printf("file %s does not exist.\n", words[2]);
-    std::fflush(stdout);
-    return;
-  }
-  ReadPGNItem(nullptr, 0);
-  ReplaceMainBook(std::fopen(name, "wb+"));
-  BookSortRecord* buffer = static_cast<BookSortRecord*>(std::malloc(sizeof(BookSortRecord) * BookSortBufferRecords));
-  if (!buffer) {
-    Print(kDisplayAlways, "Unable to malloc() sort buffer, aborting\n");
-    std::exit(1);
-  }
-  if (BookFile) std::fseek(BookFile, 0, SEEK_SET);
-  std::printf("parsing pgn move file (100k moves/dot)\n");
-  std::fflush(stdout);
-  const std::uint32_t start_time = ReadClock();
-  if (!BookFile) {
-    // The book cannot be created: nothing is parsed, and nothing of the creation stays behind.
-    std::free(buffer);
-    std::fclose(pgn);
-    InitialPositionText[0] = 0;
-    SetInitialPosition(block);
-    return;
-  }
-
-  CreationCounts c;
+// The PGN pass. Every move of every game up to maxply plies becomes a sort record in buffer; a full
+// buffer is sorted and written as the next run. The number of runs written, the last part-filled
+// buffer included.
+int ParseGames(SearchBlock* block, std::FILE* pgn, BookSortRecord* buffer, int maxply, CreationCounts& c) {
   const char* progress = ".";
   int runs = 0, stored = 0, result = 0xA0;
   bool runs_full = false;
@@ -205,20 +179,14 @@ void CreateBook(SearchBlock* block, int count, char (*words)[128]) {
         c.games += 1;
         result = 0xA0;
       } else if (std::strstr(CommandLine, "esult")) {
-        if (std::strstr(CommandLine, "1-0"))
-          result = 0x80;
-        else if (std::strstr(CommandLine, "0-1"))
-          result = 0x20;
-        else if (std::strstr(CommandLine, "1/2-1/2"))
-          result = 0x40;
-        else if (std::strstr(CommandLine, "*"))
-          result = 0xA0;
+        ReadResultTag(CommandLine, &result);
       }
       h = ReadPGNItem(pgn, 0);
     } else if (h == kPgnMove) {
       SetInitialPosition(block);
       block->position_state[1] = block->position_state[2] = block->position_state[0];
-      int ply = 0, move_number = 1, side = 1;
+      // A FEN tag may have set up a position with Black to move.
+      int ply = 0, move_number = 1, side = WhiteToMove;
       while (h == kPgnMove) {
         char token[kCommandLineSize];
         std::snprintf(token, sizeof token, "%s", CommandLine);
@@ -287,21 +255,22 @@ void CreateBook(SearchBlock* block, int count, char (*words)[128]) {
     }
     if (std::strcmp(CommandLine, "end") == 0 || h == kPgnEnd) break;
   }
-  if (pgn != stdin) std::fclose(pgn);
   if (stored > 0 && !runs_full) WriteSortedRun(buffer, stored, ++runs);
-  std::free(buffer);
-  std::printf("S  <done>\n");
-  std::fflush(stdout);
-  if (c.moves == 0) {
-    Print(kDisplayAlways, "ERROR - empty input PGN file\n");
-    // An empty file is no book: it is not left open for the probe.
-    ReplaceMainBook(nullptr);
-    RemoveRuns(runs);
-    InitialPositionText[0] = 0;
-    SetInitialPosition(block);
-    return;
-  }
+  return runs;
+}
 
+// What a book keeps of the moves parsed.
+struct MergeRules {
+  bool start_book;  // the count field holds the "play" percentage, not the number of games
+  int minplay;
+  double winlose;   // a fraction; 0 switches the rule off
+};
+
+// The sort and merge pass. Equal keys over the runs become one record each; positions played fewer
+// than minplay times or lost too often are dropped, the rest are written as clusters behind the index
+// into the book file name, created again, with the version word last. The book stays open as the
+// main book. false when it cannot be created (the runs are removed all the same).
+bool MergeRuns(const char* name, int runs, const MergeRules& rules, CreationCounts& c) {
   std::printf("merging sorted files (%d) (100k/dot)\n", runs);
   std::fflush(stdout);
   std::uint32_t* index = static_cast<std::uint32_t*>(std::malloc(sizeof(std::uint32_t) * kBookIndexEntries));
@@ -312,8 +281,8 @@ void CreateBook(SearchBlock* block, int count, char (*words)[128]) {
   for (int i = 0; i < kBookIndexEntries; ++i) index[i] = 0xFFFFFFFFu;
   BookSortRecord r;
   NextMergedRecord(runs, 1, &r);
-  auto status_of = [start_book](const BookSortRecord& x) {
-    return (std::uint32_t{x.flags} << 24) | (start_book ? (x.info & 0x7Fu) : 0u);
+  auto status_of = [&rules](const BookSortRecord& x) {
+    return (std::uint32_t{x.flags} << 24) | (rules.start_book ? (x.info & 0x7Fu) : 0u);
   };
   std::uint64_t key = r.key;
   std::uint32_t status = status_of(r);
@@ -326,9 +295,7 @@ void CreateBook(SearchBlock* block, int count, char (*words)[128]) {
     while (r.key || r.flags || r.info) NextMergedRecord(runs, 0, &r);
     RemoveRuns(runs);
     std::free(index);
-    InitialPositionText[0] = 0;
-    SetInitialPosition(block);
-    return;
+    return false;
   }
   std::FILE* book = BookFile;
   std::fseek(book, kBookClustersStart, SEEK_SET);
@@ -352,15 +319,15 @@ void CreateBook(SearchBlock* block, int count, char (*words)[128]) {
       AddWinLose(r, w, l);
       continue;
     }
-    if (played < minplay) {
+    if (played < rules.minplay) {
       c.discarded_min += 1;
-    } else if (l * winlose > w) {
+    } else if (l * rules.winlose > w) {
       c.discarded_winlose += 1;
     } else {
       c.unique += 1;
       cluster_size += 1;
       if (cluster_size > c.longest) c.longest = cluster_size;
-      if (!start_book) status += static_cast<std::uint32_t>(played);
+      if (!rules.start_book) status += static_cast<std::uint32_t>(played);
       unsigned char bytes[kBookRecordBytes];
       PutU64LE(bytes, key);
       PutU32LE(bytes + 8, status);
@@ -396,17 +363,76 @@ void CreateBook(SearchBlock* block, int count, char (*words)[128]) {
   std::fflush(book);
   RemoveRuns(runs);
   std::free(index);
+  return true;
+}
+
+void ReportCreation(const CreationCounts& c, int maxply, const MergeRules& rules, std::uint32_t start_time) {
   Print(kDisplayAlways, "\n\nparsed %d moves (%d games).\n", c.moves, c.games);
   Print(kDisplayAlways, "found %d errors during parsing.\n", c.errors);
   Print(kDisplayAlways, "discarded %d moves (maxply=%d).\n", c.discarded_ply, maxply);
-  Print(kDisplayAlways, "discarded %d moves (minplayed=%d).\n", c.discarded_min, minplay);
-  Print(kDisplayAlways, "discarded %d moves (win/lose=%.1f%%).\n", c.discarded_winlose, winlose * 100);
+  Print(kDisplayAlways, "discarded %d moves (minplayed=%d).\n", c.discarded_min, rules.minplay);
+  Print(kDisplayAlways, "discarded %d moves (win/lose=%.1f%%).\n", c.discarded_winlose, rules.winlose * 100);
   Print(kDisplayAlways, "book contains %d unique positions.\n", c.unique);
   Print(kDisplayAlways, "deepest book line was %d plies.\n", c.deepest);
   Print(kDisplayAlways, "longest cluster of moves was %d.\n", c.longest);
   Print(kDisplayAlways, "time used:  %s elapsed.\n", FormatTime(ReadClock() - start_time));
+}
+
+// The block's position served as scratch; the game goes back to the standard initial position.
+void ResetScratchPosition(SearchBlock* block) {
   InitialPositionText[0] = 0;
   SetInitialPosition(block);
+}
+
+}  // namespace
+
+void CreateBook(SearchBlock* block, const char* pgn_path, const char* book_name, int max_ply, int min_play,
+                double win_lose_percent) {
+  char name[256];
+  std::snprintf(name, sizeof name, "%s%s", book_name, std::strstr(book_name, ".bin") ? "" : ".bin");
+  const MergeRules rules{!std::strstr(name, "book.bin"), min_play, win_lose_percent / 100};
+
+  std::FILE* pgn = std::fopen(pgn_path, "r");
+  if (!pgn) {
+    std::printf("file %s does not exist.\n", pgn_path);
+    std::fflush(stdout);
+    return;
+  }
+  ReadPGNItem(nullptr, 0);
+  ReplaceMainBook(std::fopen(name, "wb+"));
+  BookSortRecord* buffer = static_cast<BookSortRecord*>(std::malloc(sizeof(BookSortRecord) * BookSortBufferRecords));
+  if (!buffer) {
+    Print(kDisplayAlways, "Unable to malloc() sort buffer, aborting\n");
+    std::exit(1);
+  }
+  if (BookFile) std::fseek(BookFile, 0, SEEK_SET);
+  std::printf("parsing pgn move file (100k moves/dot)\n");
+  std::fflush(stdout);
+  const std::uint32_t start_time = ReadClock();
+  if (!BookFile) {
+    // The book cannot be created: nothing is parsed, and nothing of the creation stays behind.
+    std::free(buffer);
+    std::fclose(pgn);
+    ResetScratchPosition(block);
+    return;
+  }
+
+  CreationCounts c;
+  const int runs = ParseGames(block, pgn, buffer, max_ply, c);
+  if (pgn != stdin) std::fclose(pgn);
+  std::free(buffer);
+  std::printf("S  <done>\n");
+  std::fflush(stdout);
+  if (c.moves == 0) {
+    Print(kDisplayAlways, "ERROR - empty input PGN file\n");
+    // An empty file is no book: it is not left open for the probe.
+    ReplaceMainBook(nullptr);
+    RemoveRuns(runs);
+    ResetScratchPosition(block);
+    return;
+  }
+  if (MergeRuns(name, runs, rules, c)) ReportCreation(c, max_ply, rules, start_time);
+  ResetScratchPosition(block);
 }
 
 }  // namespace tolvak

@@ -35,8 +35,11 @@ int NextMergedRecord(int runs, int first, BookSortRecord* out);
 // The 'play' value of a comment, kept within the seven bits below the mover bit.
 inline int ClampPlayValue(int play) { return play < 0 ? 0 : play > 127 ? 127 : play; }
 
-// "<book> create <pgn> <maxply> [minplay] [win/lose %]" with the words already split (words[1] is
-// "create").
-void CreateBook(SearchBlock* block, int count, char (*words)[128]);
+// Builds the book book_name (".bin" appended when the name lacks it; a name without "book.bin" makes a
+// start book) from the games of pgn_path: moves up to max_ply plies, positions played at least min_play
+// times, and none lost more often than won by win_lose_percent (L x percent / 100 > W; 0 switches the
+// rule off). The new book stays open as the main book.
+void CreateBook(SearchBlock* block, const char* pgn_path, const char* book_name, int max_ply, int min_play,
+                double win_lose_percent);
 
 }  // namespace tolvak

@@ -119,28 +119,11 @@ std::FILE* OpenInBookPath(const char* name, const char* mode) {
   return std::fopen(path, mode);
 }
 
-void CloseOnce(std::FILE*& stream, std::FILE** closed, int& n) {
-  if (!stream) return;
-  for (int i = 0; i < n; ++i)
-    if (closed[i] == stream) {
-      stream = nullptr;
-      return;
-    }
-  std::fclose(stream);
-  closed[n++] = stream;
-  stream = nullptr;
-}
-
 // Refuses the main book and the start book in use (the start-up version check).
 void RefuseMainBook() {
-  std::FILE* closed[4];
-  int n = 0;
-  if (ActiveStartBook == StartBookFile) StartBookFile = nullptr;
-  if (ActiveStartBook == ComputerBookFile) ComputerBookFile = nullptr;
-  if (ActiveStartBook == SpecialPlayerBook) SpecialPlayerBook = nullptr;
-  CloseOnce(BookFile, closed, n);
-  CloseOnce(ActiveStartBook, closed, n);
-  StartBookFile = nullptr;
+  CloseBookStream(BookFile);
+  CloseBookStream(ActiveStartBook);
+  CloseBookStream(StartBookFile);
 }
 
 }  // namespace
@@ -182,15 +165,23 @@ void BookOn() {
   Print(kDisplayAlways, "book file enabled.\n");
 }
 
+void CloseBookStream(std::FILE* stream) {
+  if (!stream) return;
+  std::fclose(stream);
+  for (std::FILE** handle : {&BookFile, &StartBookFile, &ComputerBookFile, &ActiveStartBook, &SpecialPlayerBook})
+    if (*handle == stream) *handle = nullptr;
+}
+
+void CloseBookFiles() {
+  CloseBookStream(BookFile);
+  CloseBookStream(ActiveStartBook);
+  CloseBookStream(StartBookFile);
+  CloseBookStream(ComputerBookFile);
+  CloseBookStream(SpecialPlayerBook);
+}
+
 void BookOff() {
-  // Several of these names may hold the same stream: each stream is closed once.
-  std::FILE* closed[5];
-  int n = 0;
-  CloseOnce(BookFile, closed, n);
-  CloseOnce(ActiveStartBook, closed, n);
-  CloseOnce(StartBookFile, closed, n);
-  CloseOnce(ComputerBookFile, closed, n);
-  CloseOnce(SpecialPlayerBook, closed, n);
+  CloseBookFiles();
   Print(kDisplayAlways, "book file disabled.\n");
 }
 
@@ -198,20 +189,13 @@ void SetActiveStartBook(std::FILE* stream) {
   // A book of its own (not one of the three program-wide streams) is closed when it is replaced.
   std::FILE* old = ActiveStartBook;
   ActiveStartBook = stream;
-  if (old && old != stream && old != StartBookFile && old != ComputerBookFile && old != BookFile) {
-    if (old == SpecialPlayerBook) SpecialPlayerBook = nullptr;
-    std::fclose(old);
-  }
+  if (old && old != stream && old != StartBookFile && old != ComputerBookFile && old != BookFile)
+    CloseBookStream(old);
   if (stream && stream != StartBookFile && stream != ComputerBookFile) SpecialPlayerBook = stream;
 }
 
 void ReplaceMainBook(std::FILE* stream) {
-  if (BookFile && BookFile != stream) {
-    if (ActiveStartBook == BookFile) ActiveStartBook = nullptr;
-    if (StartBookFile == BookFile) StartBookFile = nullptr;
-    if (ComputerBookFile == BookFile) ComputerBookFile = nullptr;
-    std::fclose(BookFile);
-  }
+  if (BookFile != stream) CloseBookStream(BookFile);
   BookFile = stream;
 }
 

@@ -43,12 +43,15 @@ void PutU32LE(unsigned char* b, std::uint32_t v);
 void PutU64LE(unsigned char* b, std::uint64_t v);
 void PutF32LE(unsigned char* b, float v);
 
-// The open books. ActiveStartBook is one of the other start-book streams (or a special player's book).
-inline std::FILE* BookFile = nullptr;
-inline std::FILE* StartBookFile = nullptr;
-inline std::FILE* ComputerBookFile = nullptr;
-inline std::FILE* ActiveStartBook = nullptr;
-inline std::FILE* SpecialPlayerBook = nullptr;  // opened by "name"; closed when replaced or by "book off"
+// The open books, the one home of their handles. Several handles may hold the same stream
+// (ActiveStartBook is one of the others, or a special player's book): a stream is closed only through
+// CloseBookStream, which forgets it in every handle. The test suites and the benchmark take BookFile and
+// ActiveStartBook away while they search.
+inline std::FILE* BookFile = nullptr;           // "book.bin", null when the book is off
+inline std::FILE* StartBookFile = nullptr;      // "books.bin"
+inline std::FILE* ComputerBookFile = nullptr;   // "bookc.bin"
+inline std::FILE* ActiveStartBook = nullptr;    // the start book the probe consults
+inline std::FILE* SpecialPlayerBook = nullptr;  // opened by "name" or "book on"; closed when replaced
 
 inline BookRecord BookRecordBuffer[kBookBufferRecords];
 
@@ -84,6 +87,10 @@ void OpenBookFiles();
 // "book on" / "book off".
 void BookOn();
 void BookOff();
+// Closes stream (null: nothing) and clears every handle that holds it.
+void CloseBookStream(std::FILE* stream);
+// Closes every open book stream once and clears all handles ("book off", the program's exit).
+void CloseBookFiles();
 // Makes stream the start book in use (closing a special player's book that it replaces).
 void SetActiveStartBook(std::FILE* stream);
 // Closes BookFile (if open) and makes stream the main book.

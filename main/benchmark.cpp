@@ -10,7 +10,7 @@
 #include "board/game_state.h"
 #include "board/output.h"
 #include "board/setup.h"
-#include "book/book_state.h"
+#include "book/book_file.h"
 #include "main/game_commands.h"
 #include "main/input.h"
 #include "main/interpreter.h"

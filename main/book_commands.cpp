@@ -1,5 +1,7 @@
 #include "main/book_commands.h"
 
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +27,29 @@ int TypedInt(const char* word) {
   return value;
 }
 
+// A win/lose percentage, read as atof reads it; refused when it is negative or does not fit a double.
+bool ReadWinLosePercent(const char* word, double* percent) {
+  const double value = std::strtod(word, nullptr);
+  if (!std::isfinite(value) || value < 0) return false;
+  *percent = value;
+  return true;
+}
+
+// "<book> create <pgn> <maxply> [minplay] [win/lose %]".
+void CreateBookCommand(SearchBlock* block, int n) {
+  int max_ply = 0, min_play = 0;
+  double win_lose = 0;
+  const bool ok = n >= 4 && ParseCommandInt(CommandArgs[3], 0, INT_MAX, &max_ply) &&
+                  (n < 5 || ParseCommandInt(CommandArgs[4], 0, INT_MAX, &min_play)) &&
+                  (n < 6 || ReadWinLosePercent(CommandArgs[5], &win_lose));
+  if (!ok) {
+    Print(kDisplayAlways, "usage:  <binfile> create <pgn-filename> ");
+    Print(kDisplayAlways, "maxply [minplay] [win/lose %%]\n");
+    return;
+  }
+  CreateBook(block, CommandArgs[2], CommandArgs[0], max_ply, min_play, win_lose);
+}
+
 }  // namespace
 
 int CommandBook(SearchBlock* block) {
@@ -32,7 +57,7 @@ int CommandBook(SearchBlock* block) {
   int n = CommandArgCount = TokenizeLine(CommandLine, CommandArgs, " \t;");
   const char* option = CommandArgs[1];
   if (std::strcmp(option, "create") == 0) {
-    CreateBook(block, n, CommandArgs);
+    CreateBookCommand(block, n);
     return kDone;
   }
   if (std::strcmp(option, "on") == 0) {

@@ -6,7 +6,7 @@
 
 #include "board/game_state.h"
 #include "board/output.h"
-#include "book/book_state.h"
+#include "book/book_probe.h"
 #include "egtb/probe.h"
 #include "evaluate/pawn_hash.h"
 #include "main/game_history.h"

@@ -226,6 +226,7 @@ void ExitProgram(int code) {
   std::fflush(stdout);
   if (LogFile) std::fflush(LogFile);
   if (HistoryFile) std::fflush(HistoryFile);
+  CloseBookFiles();
   std::exit(code);
 }
 

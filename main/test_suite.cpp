@@ -9,7 +9,7 @@
 #include "board/game_state.h"
 #include "board/notation.h"
 #include "board/output.h"
-#include "book/book_state.h"
+#include "book/book_file.h"
 #include "main/input.h"
 #include "main/interpreter.h"
 #include "main/tool_number.h"
@@ -33,24 +33,10 @@ struct TestRun {
   float depth_sum = 0.0f;
 };
 
-void ForgetStream(std::FILE* closed) {
-  // The same stream may sit in several handles; none of them may keep it once it is closed.
-  if (StartBookFile == closed) StartBookFile = nullptr;
-  if (ComputerBookFile == closed) ComputerBookFile = nullptr;
-}
-
 // The book stays off after a test run.
 void CloseBooks() {
-  if (BookFile) {
-    std::fclose(BookFile);
-    ForgetStream(BookFile);
-  }
-  if (ActiveStartBook && ActiveStartBook != BookFile) {
-    std::fclose(ActiveStartBook);
-    ForgetStream(ActiveStartBook);
-  }
-  BookFile = nullptr;
-  ActiveStartBook = nullptr;
+  CloseBookStream(BookFile);
+  CloseBookStream(ActiveStartBook);
 }
 
 void CutLine(char* line) {

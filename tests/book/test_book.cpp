@@ -58,10 +58,8 @@ int OpenDescriptors() {
   return n;
 }
 
-void Create(SearchBlock* block, std::vector<std::string> words) {
-  static char args[8][128];
-  for (std::size_t i = 0; i < words.size(); ++i) std::snprintf(args[i], sizeof args[i], "%s", words[i].c_str());
-  CreateBook(block, static_cast<int>(words.size()), args);
+void Create(SearchBlock* block, const char* book, const std::string& pgn, int max_ply) {
+  CreateBook(block, pgn.c_str(), book, max_ply, 0, 0);
 }
 
 TEST(BookLearnValue, WorkedExamples) {
@@ -255,11 +253,11 @@ TEST_F(BookCreationTest, SeveralRunsMakeTheSameBook) {
   const std::string pgn = testing::SharedDataPath("pgn/twic0920.pgn");
   ASSERT_TRUE(std::ifstream(pgn).good()) << "missing " << pgn;
   InTempDir temp;
-  Create(block_.get(), {"one.bin", "create", pgn, "30"});
+  Create(block_.get(), "one.bin", pgn, 30);
   ReplaceMainBook(nullptr);
   // 66,698 moves within 30 plies: 14 runs of up to 5,000.
   BookSortBufferRecords = 5000;
-  Create(block_.get(), {"many.bin", "create", pgn, "30"});
+  Create(block_.get(), "many.bin", pgn, 30);
   ReplaceMainBook(nullptr);
   const std::string one = FileBytes("one.bin"), many = FileBytes("many.bin");
   EXPECT_GT(one.size(), static_cast<std::size_t>(kBookClustersStart + 4));
@@ -276,7 +274,7 @@ TEST_F(BookCreationTest, FailedCreationFreesAndCloses) {
     out << "[Site \"x\"]\n\n1. e4 e5 *\n";
   }
   const int before = OpenDescriptors();
-  Create(block_.get(), {"no-such-dir/x.bin", "create", "g.pgn", "10"});
+  Create(block_.get(), "no-such-dir/x.bin", "g.pgn", 10);
   EXPECT_EQ(BookFile, nullptr);
   EXPECT_EQ(OpenDescriptors(), before);
 }

@@ -156,6 +156,30 @@ class CreationTest(unittest.TestCase):
         self.assertIn("discarded 0 moves (win/lose=100.0%).\n", out)
         self.assertEqual([r[1] & 0xFFFFFF for r in records], [127])
 
+    def test_numbers_out_of_range_are_refused(self):
+        # 4294967316 read by atoi wrapped to 20 and built a book; a refused line leaves the old book alone.
+        with Tolvak() as t:
+            make_book(t, "book.bin", game("1. e4 e5", "1-0"))
+            before = book_bytes(t)
+            for numbers in ("4294967316", "-1", "20 4294967298", "20 -2", "20 0 1e999", "20 0 -5"):
+                with self.subTest(numbers=numbers):
+                    code, out = run_program(t, ["book/book.bin create games.pgn " + numbers])
+                    self.assertIn("usage:  <binfile> create <pgn-filename> maxply [minplay] [win/lose %]\n", out)
+                    self.assertNotIn("parsing pgn move file", out)
+                    self.assertEqual(book_bytes(t), before)
+
+    def test_fen_tag_with_black_to_move(self):
+        # The game's first move is Black's: it must be read and keyed as Black's move.
+        fen = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"
+        pgn = '[Event "t"]\n[Site "a"]\n[FEN "%s"]\n[SetUp "1"]\n[Result "*"]\n\n1... e5 2. Nf3 *\n\n' % fen
+        with Tolvak() as t:
+            out = make_book(t, "book.bin", pgn)
+            self.assertIn("found 0 errors during parsing.\n", out)
+            self.assertIn("parsed 2 moves (1 games).\n", out)
+            code, out = run_program(t, ["setboard " + fen, "ponder off", "sd 2", "move"])
+        self.assertIn("book moves {e5}\n", out)
+        self.assertRegex(out, r"book   0\.0s    100%    e5 Nf3\n")
+
     def test_illegal_move_and_empty_file(self):
         with Tolvak() as t:
             out = make_book(t, "book.bin", game("1. e4 e5 2. Ke3 Nc6", "*", "a") + game("1. d4 d5", "*", "b"))
@@ -328,6 +352,29 @@ class CommandTest(unittest.TestCase):
             self.assertEqual(out.count("book file disabled.\n"), 5)
             self.assertIn("playing a special player!\n", out)
             self.assertIn("search depth set to 7.\n", out)
+
+    def test_every_closer_forgets_the_stream_in_all_handles(self):
+        # "book on" and "name" keep their start book as the special player's book as well; a test run
+        # that closed it left that handle on the closed stream, and the next closer freed it again.
+        suite = "test one.epd"
+        sp = ["list SP +fred book fred", "name fred"]
+        cases = [
+            ["book on", suite, "book off"],
+            sp + [suite, "book off"],
+            ["book on"] + sp + [suite, "book off"],
+            ["book on", suite],
+            sp + [suite, "new", "name fred", "book off"],
+            ["book on", "computer", suite, "book off", "book on", "book off"],
+        ]
+        with Tolvak() as t:
+            make_book(t, "books.bin", game("1. e4 {play 50} e5", "*"))
+            make_book(t, "fred.bin", game("1. d4 {play 50} d5", "*"))
+            t.write_file("one.epd", "k7/8/1K6/8/8/8/8/7R w - - bm Rh8; id \"mate\";\n")
+            for lines in cases:
+                with self.subTest(lines=lines):
+                    code, out = run_program(t, ["sd 1"] + lines)
+                    self.assertEqual(code, 0, out[-600:])
+                    self.assertIn("number right......................           1\n", out)
 
     def test_settings_messages(self):
         with Tolvak() as t:

@@ -9,7 +9,7 @@
 #include "../search/search_test_support.h"
 #include "board/game_state.h"
 #include "board/output.h"
-#include "book/book_state.h"
+#include "book/book_file.h"
 #include "main/benchmark.h"
 #include "search/search_state.h"
 

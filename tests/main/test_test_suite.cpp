@@ -4,7 +4,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "book/book_state.h"
+#include "book/book_file.h"
 #include "main/test_suite.h"
 #include "search/search_state.h"
 
