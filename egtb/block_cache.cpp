@@ -319,21 +319,50 @@ unsigned char* TbAllocateCacheArea(std::int32_t size) {
   return static_cast<unsigned char*>(TbCacheAllocator ? TbCacheAllocator(bytes) : std::malloc(bytes));
 }
 
-int TbResizeCache(std::int32_t size) {
-  std::free(TablebaseCacheBuffer);
-  TablebaseCacheBuffer = nullptr;
+namespace {
+
+TbCacheMemory CacheMemory;
+
+// The one writer of CacheMemory: frees the old area and takes size bytes (none below 0), or, when they
+// are not there, reports it and takes the default size. 0 on that fallback.
+int ReplaceCacheArea(std::int32_t size, int level, const char* failure) {
+  std::free(CacheMemory.bytes);
+  CacheMemory.bytes = nullptr;
   TbCacheArea = nullptr;
-  TablebaseCacheSize = size;
+  CacheMemory.size = size;
   unsigned char* buffer = TbAllocateCacheArea(size);
-  int ok = buffer != nullptr;
+  const int ok = buffer != nullptr;
   if (!ok) {
-    Print(kTbCacheFallbackLevel, "ERROR:  unable to malloc specified cache size, using default\n");
+    Print(level, "%s", failure);
     buffer = TbAllocateCacheArea(kTbDefaultCacheSize);
-    TablebaseCacheSize = kTbDefaultCacheSize;
+    CacheMemory.size = kTbDefaultCacheSize;
   }
-  TablebaseCacheBuffer = buffer;
-  TbCacheInitialize(buffer, buffer ? TablebaseCacheSize : 0);
+  CacheMemory.bytes = buffer;
+  TbCacheInitialize(buffer, buffer ? CacheMemory.size : 0);
   return ok;
+}
+
+}  // namespace
+
+const TbCacheMemory& TablebaseCache() { return CacheMemory; }
+
+int TbResizeCache(std::int32_t size) {
+  return ReplaceCacheArea(size, kTbCacheFallbackLevel, "ERROR:  unable to malloc specified cache size, using default\n");
+}
+
+void TbEnableCache() {
+  if (!CacheMemory.bytes) {
+    ReplaceCacheArea(CacheMemory.size, kDisplayGeneral, "ERROR  EGTB cache malloc failed\n");
+    return;
+  }
+  TbCacheInitialize(CacheMemory.bytes, CacheMemory.size);
+}
+
+void TbReleaseCache() {
+  TbCacheInitialize(nullptr, 0);
+  std::free(CacheMemory.bytes);
+  CacheMemory = TbCacheMemory{};
+  TbCacheArea = nullptr;
 }
 
 int TbCacheReadByte(int id, int side, int block, int offset) {
