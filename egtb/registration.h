@@ -2,8 +2,10 @@
 // its plain, compressed and short-name files, part by part, with the length checks, the material tree and
 // the decode pool.
 //
-// Runs on the command thread while no search probes. A file that is present but unusable ends the process
-// with exit code 1 after its message on standard output.
+// Runs on the command thread while no search probes. Only regular files are tables: anything else of a
+// table's name counts as absent. A file that is present but unusable gets its message on standard output
+// and its side is not registered; registration goes on with the next table. Only a lack of memory ends
+// the program.
 #pragma once
 
 #include <cstdint>
