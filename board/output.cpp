@@ -7,6 +7,7 @@
 
 #include "board/game_state.h"
 #include "platform/clock.h"
+#include "platform/fatal_exit.h"
 #include "platform/memory.h"
 
 namespace tolvak {
@@ -113,7 +114,7 @@ void PrintBitboardPair(Bitboard a, Bitboard b) {
 
 void ReportUnknownAlignedBlock() {
   Print(kDisplayAlways, "ERROR  AlignedRemalloc() given an invalid pointer\n");
-  std::exit(1);
+  FatalExit(1);
 }
 
 }  // namespace tolvak

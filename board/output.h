@@ -14,6 +14,8 @@ namespace tolvak {
 // Categories shown on standard output. 0x400 and 0x800 are never cleared, so level 4095 always shows.
 // Read by every search thread as it prints; "display" may change it during a search.
 inline std::atomic<int> DisplayOptions{0xCFF};
+// Width at which the search's lines and the tablebase line wrap; set by "linelength".
+inline int LineLength = 80;
 
 inline constexpr int kDisplayTime = 0x001;
 inline constexpr int kDisplayChanges = 0x002;

@@ -8,11 +8,9 @@
 #include "board/game_state.h"
 #include "board/output.h"
 #include "board/random.h"
+#include "platform/fatal_exit.h"
 
 namespace tolvak {
-
-// Defined by start-up: the only orderly end of the process.
-[[noreturn]] void ExitProgram(int code);
 
 namespace {
 
@@ -396,7 +394,7 @@ void ValidatePosition(SearchBlock* block, int ply, Move move, const char* label)
   Print(kDisplayAlways, "called from %s, ply=%d\n", label, ply);
   Print(kDisplayAlways, "node=%" PRIu64 "\n", static_cast<std::uint64_t>(block->nodes_searched));
   Print(kDisplayAlways, "active path:\n");
-  ExitProgram(1);
+  FatalExit(1);
 }
 
 void FlipPosition(SearchBlock* block) {

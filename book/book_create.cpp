@@ -9,6 +9,7 @@
 #include "board/pgn_reader.h"
 #include "board/setup.h"
 #include "book/book_file.h"
+#include "platform/fatal_exit.h"
 
 namespace tolvak {
 
@@ -85,13 +86,13 @@ int NextMergedRecord(int runs, int first, BookSortRecord* out) {
       if (!run_files[i]) {
         std::printf("unable to open sort.%d file, may be too many files open.\n", i);
         std::fflush(stdout);
-        std::exit(1);
+        FatalExit(1);
       }
       run_buffers[i] = static_cast<BookSortRecord*>(std::malloc(sizeof(BookSortRecord) * kMergeBufferRecords));
       if (!run_buffers[i]) {
         std::printf("out of memory.  aborting. \n");
         std::fflush(stdout);
-        std::exit(1);
+        FatalExit(1);
       }
       FillRun(i);
     }
@@ -276,7 +277,7 @@ bool MergeRuns(const char* name, int runs, const MergeRules& rules, CreationCoun
   std::uint32_t* index = static_cast<std::uint32_t*>(std::malloc(sizeof(std::uint32_t) * kBookIndexEntries));
   if (!index) {
     Print(kDisplayAlways, "Unable to malloc() index block, aborting\n");
-    std::exit(1);
+    FatalExit(1);
   }
   for (int i = 0; i < kBookIndexEntries; ++i) index[i] = 0xFFFFFFFFu;
   BookSortRecord r;
@@ -403,7 +404,7 @@ void CreateBook(SearchBlock* block, const char* pgn_path, const char* book_name,
   BookSortRecord* buffer = static_cast<BookSortRecord*>(std::malloc(sizeof(BookSortRecord) * BookSortBufferRecords));
   if (!buffer) {
     Print(kDisplayAlways, "Unable to malloc() sort buffer, aborting\n");
-    std::exit(1);
+    FatalExit(1);
   }
   if (BookFile) std::fseek(BookFile, 0, SEEK_SET);
   std::printf("parsing pgn move file (100k moves/dot)\n");

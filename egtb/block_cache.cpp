@@ -1,6 +1,9 @@
 #include "egtb/block_cache.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -135,7 +138,7 @@ int FillFromFile(TbSideFiles& files, int part, int block, unsigned char* data) {
       files.lock.Release();
       return 0;
     }
-    stream = std::fopen(path, "rb");
+    stream = TbOpenPart(path);
     if (!stream) {
       // Perhaps out of handles: close everything and try once more.
       files.lock.Release();
@@ -144,7 +147,7 @@ int FillFromFile(TbSideFiles& files, int part, int block, unsigned char* data) {
       stream = files.file[part].load(std::memory_order_relaxed);
       if (!stream) {
         path = files.path[part].load(std::memory_order_acquire);
-        if (path) stream = std::fopen(path, "rb");
+        if (path) stream = TbOpenPart(path);
       }
       if (!stream) {
         files.lock.Release();
@@ -319,21 +322,65 @@ unsigned char* TbAllocateCacheArea(std::int32_t size) {
   return static_cast<unsigned char*>(TbCacheAllocator ? TbCacheAllocator(bytes) : std::malloc(bytes));
 }
 
-int TbResizeCache(std::int32_t size) {
-  std::free(TablebaseCacheBuffer);
-  TablebaseCacheBuffer = nullptr;
+namespace {
+
+TbCacheMemory CacheMemory;
+
+// The one writer of CacheMemory: frees the old area and takes size bytes (none below 0), or, when they
+// are not there, reports it and takes the default size. 0 on that fallback.
+int ReplaceCacheArea(std::int32_t size, int level, const char* failure) {
+  std::free(CacheMemory.bytes);
+  CacheMemory.bytes = nullptr;
   TbCacheArea = nullptr;
-  TablebaseCacheSize = size;
+  CacheMemory.size = size;
   unsigned char* buffer = TbAllocateCacheArea(size);
-  int ok = buffer != nullptr;
+  const int ok = buffer != nullptr;
   if (!ok) {
-    Print(kTbCacheFallbackLevel, "ERROR:  unable to malloc specified cache size, using default\n");
+    Print(level, "%s", failure);
     buffer = TbAllocateCacheArea(kTbDefaultCacheSize);
-    TablebaseCacheSize = kTbDefaultCacheSize;
+    CacheMemory.size = kTbDefaultCacheSize;
   }
-  TablebaseCacheBuffer = buffer;
-  TbCacheInitialize(buffer, buffer ? TablebaseCacheSize : 0);
+  CacheMemory.bytes = buffer;
+  TbCacheInitialize(buffer, buffer ? CacheMemory.size : 0);
   return ok;
+}
+
+}  // namespace
+
+const TbCacheMemory& TablebaseCache() { return CacheMemory; }
+
+int TbResizeCache(std::int32_t size) {
+  return ReplaceCacheArea(size, kTbCacheFallbackLevel, "ERROR:  unable to malloc specified cache size, using default\n");
+}
+
+void TbEnableCache() {
+  if (!CacheMemory.bytes) {
+    ReplaceCacheArea(CacheMemory.size, kDisplayGeneral, "ERROR  EGTB cache malloc failed\n");
+    return;
+  }
+  TbCacheInitialize(CacheMemory.bytes, CacheMemory.size);
+}
+
+void TbReleaseCache() {
+  TbCacheInitialize(nullptr, 0);
+  std::free(CacheMemory.bytes);
+  CacheMemory = TbCacheMemory{};
+  TbCacheArea = nullptr;
+}
+
+std::FILE* TbOpenPart(const char* name) {
+  // Without O_NONBLOCK the open of a FIFO waits for a writer; a regular file ignores the flag.
+  const int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    return nullptr;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::FILE* stream = fdopen(fd, "rb");
+  if (!stream) close(fd);
+  return stream;
 }
 
 int TbCacheReadByte(int id, int side, int block, int offset) {

@@ -74,8 +74,6 @@ void TbForgetTableSide(int id, int side);
 int TbSideRegistered(int id, int side);
 
 // The cache.
-inline std::int32_t TablebaseCacheSize = kTbDefaultCacheSize;  // bytes, set by "cache"
-inline unsigned char* TablebaseCacheBuffer = nullptr;
 inline unsigned char* TbCacheArea = nullptr;
 inline std::int32_t TbCacheEntryCount = 0;  // 0 = off: every read fails
 inline std::int32_t TbCacheMru = kTbNoNode;
@@ -115,10 +113,28 @@ void TbCacheReset();
 // with std::free. Tests may replace the allocator.
 inline void* (*TbCacheAllocator)(std::size_t bytes) = nullptr;
 unsigned char* TbAllocateCacheArea(std::int32_t size);
-// Replaces TablebaseCacheBuffer by one of size bytes and lays the cache out in it. When the memory is
-// not there: prints the fallback error, takes 1048576 bytes and returns 0. Command thread, no search.
+
+// The cache's memory: the area and the size asked for ("cache", or the default), kept together so that
+// the layout never uses a size the area does not have. Only the routines below change it; all run on
+// the command thread while no search reads the cache.
+struct TbCacheMemory {
+  unsigned char* bytes = nullptr;  // null until "cache" or the first "egtb" that finds tables
+  std::int32_t size = kTbDefaultCacheSize;
+};
+const TbCacheMemory& TablebaseCache();
+// Replaces the area by one of size bytes and lays the cache out in it. When the memory is not there:
+// prints the fallback error, takes 1048576 bytes and returns 0.
 inline constexpr int kTbCacheFallbackLevel = 0x82F;
 int TbResizeCache(std::int32_t size);
+// The first "egtb" that found tables: an area of the size asked for when there is none yet ("ERROR
+// EGTB cache malloc failed" and the default size when it cannot be had), and the cache laid out in it.
+void TbEnableCache();
+// Back to the start-up state: the cache off, no area, the default size.
+void TbReleaseCache();
+
+// Opens a table part for binary reading when it is a regular file (after links); null for anything else,
+// so a directory or a device of a table's name counts as absent and a FIFO never blocks.
+std::FILE* TbOpenPart(const char* name);
 
 // The signed byte at offset (0..8191) of a table side's block (counted through the whole side), or
 // 32767 when the block cannot be had. The caller passes side 0 for a symmetric table.

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "egtb/index_functions.h"
+#include "platform/fatal_exit.h"
 
 namespace tolvak {
 
@@ -60,8 +61,7 @@ MaterialTreeNode* TbAllocMaterialNode(int budget, int levels_below) {
   MaterialTreeNode* node = new (std::nothrow) MaterialTreeNode{};
   if (!node) {
     std::printf("*** Cannot allocate %d bytes of memory\n", static_cast<int>(sizeof(MaterialTreeNode)));
-    std::fflush(stdout);
-    std::exit(1);
+    FatalExit(1);
   }
   node->max = budget;
   if (levels_below > 0)
@@ -78,8 +78,7 @@ void TbInitMaterialTree() {
     MaterialTreeNode* knights = new (std::nothrow) MaterialTreeNode{};
     if (!knights) {
       std::printf("*** Cannot allocate %d bytes of memory\n", static_cast<int>(sizeof(MaterialTreeNode)));
-      std::fflush(stdout);
-      std::exit(1);
+      FatalExit(1);
     }
     knights->max = 4 - p;
     for (int n = 0; n <= 4 - p; ++n) knights->child[n] = TbAllocMaterialNode(4 - p - n, 7);

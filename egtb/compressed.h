@@ -152,7 +152,7 @@ int CompDecodeBlock(DecodeBlock* block, const CompressedFile& file, int length);
 int CompDecodeStream(const CompressedFile& file, DecodeBlock* block, int end);
 
 // Registration checks. Each prints its reason straight to standard output and returns 0 when the file
-// cannot be used; the caller then ends the process with exit code 1.
+// cannot be used; the caller then leaves that table side unregistered.
 //
 // A part's length in entries against the catalogue's count (0: not compared). An unsplit side must match
 // exactly; a part of a split side may be a full part (2^31 bytes) or the remainder.

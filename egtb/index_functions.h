@@ -22,7 +22,11 @@ namespace tolvak {
   std::uint64_t TbIndex##camel##Wtm(const TbManList& first, const TbManList& second, std::int32_t ep, \
                                     std::int32_t invert);                                             \
   std::uint64_t TbIndex##camel##Btm(const TbManList& first, const TbManList& second, std::int32_t ep, \
-                                    std::int32_t invert);
+                                    std::int32_t invert);                                             \
+  std::uint64_t TbIndexUnguarded##camel##Wtm(const TbManList& first, const TbManList& second,         \
+                                             std::int32_t ep, std::int32_t invert);                   \
+  std::uint64_t TbIndexUnguarded##camel##Btm(const TbManList& first, const TbManList& second,         \
+                                             std::int32_t ep, std::int32_t invert);
 TB_TABLE_ROWS(TOLVAK_TB_DECLARE_INDEX)
 #undef TOLVAK_TB_DECLARE_INDEX
 
@@ -34,13 +38,27 @@ inline constexpr std::uint64_t kTbSideRange = tbindex::Traits<Row, Side>::kRange
 
 }  // namespace tolvak
 
-// Defines the two named functions of every row in a list (one list per source file keeps builds parallel).
-#define TOLVAK_TB_DEFINE_INDEX(id, camel, name, flags, short0, short1)                                          \
-  std::uint64_t TbIndex##camel##Wtm(const TbManList& first, const TbManList& second, std::int32_t ep,   \
-                                    std::int32_t invert) {                                              \
-    return tbindex::Index<id, 0>(first, second, ep, invert);                                            \
-  }                                                                                                     \
-  std::uint64_t TbIndex##camel##Btm(const TbManList& first, const TbManList& second, std::int32_t ep,   \
-                                    std::int32_t invert) {                                              \
-    return tbindex::Index<id, 1>(first, second, ep, invert);                                            \
+// Defines the named functions of every row in a list (one list per source file keeps builds parallel and
+// each unit small). The unguarded ones give the index before the final range guard, for the tests that
+// check every index against the entry count without compiling the index templates again. Input no legal
+// position gives (two men on a square, a man on a square its enumeration leaves out) may compute a number
+// past the file: the guarded ones read entry 0 for it instead.
+#define TOLVAK_TB_DEFINE_INDEX(id, camel, name, flags, short0, short1)                                  \
+  std::uint64_t TbIndexUnguarded##camel##Wtm(const TbManList& first, const TbManList& second,   \
+                                             std::int32_t ep, std::int32_t invert) {             \
+    return tbindex::IndexUnguarded<id, 0>(first, second, ep, invert);                           \
+  }                                                                                             \
+  std::uint64_t TbIndexUnguarded##camel##Btm(const TbManList& first, const TbManList& second,   \
+                                             std::int32_t ep, std::int32_t invert) {             \
+    return tbindex::IndexUnguarded<id, 1>(first, second, ep, invert);                           \
+  }                                                                                             \
+  std::uint64_t TbIndex##camel##Wtm(const TbManList& first, const TbManList& second, std::int32_t ep, \
+                                    std::int32_t invert) {                                      \
+    const std::uint64_t index = TbIndexUnguarded##camel##Wtm(first, second, ep, invert);        \
+    return index < kTbSideEntries<id, 0> ? index : 0;                                           \
+  }                                                                                             \
+  std::uint64_t TbIndex##camel##Btm(const TbManList& first, const TbManList& second, std::int32_t ep, \
+                                    std::int32_t invert) {                                      \
+    const std::uint64_t index = TbIndexUnguarded##camel##Btm(first, second, ep, invert);        \
+    return index < kTbSideEntries<id, 1> ? index : 0;                                           \
   }

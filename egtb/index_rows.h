@@ -3,12 +3,13 @@
 // flags: 1 symmetric, 2 16-bit entries, 4 split into parts. The shortfall is how many entries at the end
 // of a side's index range the file does not hold (they belong to no legal position); the entry count is
 // the range less it. Each CamelName gives the index functions TbIndex<CamelName>Wtm and ...Btm.
-// The rows come in four classes, each in its own list, each list in parts (one source file a part).
+// The rows come in four classes, each in its own list, each list in parts (one source file a part, small
+// enough that none takes long to compile).
 #pragma once
 
 // clang-format off
 // three to six men, the rows before the six-man classes
-#define TB_ROWS_SMALL_1(X) \
+#define TB_ROWS_SMALL_1A(X) \
   X(1, Kpk, "kpk", 0, 0, 0) \
   X(2, Knk, "knk", 0, 0, 0) \
   X(3, Kbk, "kbk", 0, 0, 0) \
@@ -25,7 +26,8 @@
   X(14, Krkb, "krkb", 0, 0, 0) \
   X(15, Krkr, "krkr", 1, 0, 0) \
   X(16, Kqkp, "kqkp", 0, 96, 0) \
-  X(17, Kqkn, "kqkn", 0, 0, 0) \
+  X(17, Kqkn, "kqkn", 0, 0, 0)
+#define TB_ROWS_SMALL_1B(X) \
   X(18, Kqkb, "kqkb", 0, 0, 0) \
   X(19, Kqkr, "kqkr", 0, 0, 0) \
   X(20, Kqkq, "kqkq", 1, 0, 0) \
@@ -42,7 +44,8 @@
   X(31, Kqpk, "kqpk", 0, 94, 0) \
   X(32, Kqnk, "kqnk", 0, 0, 0) \
   X(33, Kqbk, "kqbk", 0, 0, 0) \
-  X(34, Kqrk, "kqrk", 0, 366, 0) \
+  X(34, Kqrk, "kqrk", 0, 366, 0)
+#define TB_ROWS_SMALL_1C(X) \
   X(35, Kqqk, "kqqk", 0, 333, 0) \
   X(36, Kppkp, "kppkp", 0, 1, 0) \
   X(37, Kppkn, "kppkn", 0, 0, 0) \
@@ -59,7 +62,8 @@
   X(48, Knnkb, "knnkb", 0, 0, 0) \
   X(49, Knnkr, "knnkr", 0, 0, 0) \
   X(50, Knnkq, "knnkq", 0, 0, 0)
-#define TB_ROWS_SMALL_2(X) \
+#define TB_ROWS_SMALL_1(X) TB_ROWS_SMALL_1A(X) TB_ROWS_SMALL_1B(X) TB_ROWS_SMALL_1C(X)
+#define TB_ROWS_SMALL_2A(X) \
   X(51, Kbpkp, "kbpkp", 0, 0, 0) \
   X(52, Kbpkn, "kbpkn", 0, 0, 0) \
   X(53, Kbpkb, "kbpkb", 0, 0, 0) \
@@ -76,7 +80,8 @@
   X(64, Kbbkr, "kbbkr", 0, 0, 0) \
   X(65, Kbbkq, "kbbkq", 0, 0, 0) \
   X(66, Krpkp, "krpkp", 0, 28, 0) \
-  X(67, Krpkn, "krpkn", 0, 0, 0) \
+  X(67, Krpkn, "krpkn", 0, 0, 0)
+#define TB_ROWS_SMALL_2B(X) \
   X(68, Krpkb, "krpkb", 0, 0, 0) \
   X(69, Krpkr, "krpkr", 0, 0, 0) \
   X(70, Krpkq, "krpkq", 0, 0, 0) \
@@ -93,7 +98,8 @@
   X(81, Krrkp, "krrkp", 0, 5616, 0) \
   X(82, Krrkn, "krrkn", 0, 0, 0) \
   X(83, Krrkb, "krrkb", 0, 0, 0) \
-  X(84, Krrkr, "krrkr", 0, 0, 0) \
+  X(84, Krrkr, "krrkr", 0, 0, 0)
+#define TB_ROWS_SMALL_2C(X) \
   X(85, Krrkq, "krrkq", 0, 0, 0) \
   X(86, Kqpkp, "kqpkp", 0, 28, 0) \
   X(87, Kqpkn, "kqpkn", 0, 0, 0) \
@@ -110,7 +116,8 @@
   X(98, Kqbkb, "kqbkb", 0, 0, 0) \
   X(99, Kqbkr, "kqbkr", 0, 0, 0) \
   X(100, Kqbkq, "kqbkq", 0, 0, 0)
-#define TB_ROWS_SMALL_3(X) \
+#define TB_ROWS_SMALL_2(X) TB_ROWS_SMALL_2A(X) TB_ROWS_SMALL_2B(X) TB_ROWS_SMALL_2C(X)
+#define TB_ROWS_SMALL_3A(X) \
   X(101, Kqrkp, "kqrkp", 0, 5904, 0) \
   X(102, Kqrkn, "kqrkn", 0, 60, 0) \
   X(103, Kqrkb, "kqrkb", 0, 60, 0) \
@@ -127,7 +134,8 @@
   X(114, Knnnk, "knnnk", 0, 0, 0) \
   X(115, Kbppk, "kbppk", 0, 0, 0) \
   X(116, Kbnpk, "kbnpk", 0, 47, 0) \
-  X(117, Kbnnk, "kbnnk", 0, 2, 0) \
+  X(117, Kbnnk, "kbnnk", 0, 2, 0)
+#define TB_ROWS_SMALL_3B(X) \
   X(118, Kbbpk, "kbbpk", 0, 0, 0) \
   X(119, Kbbnk, "kbbnk", 0, 2, 0) \
   X(120, Kbbbk, "kbbbk", 0, 0, 0) \
@@ -144,7 +152,8 @@
   X(131, Kqppk, "kqppk", 0, 2, 0) \
   X(132, Kqnpk, "kqnpk", 0, 0, 0) \
   X(133, Kqnnk, "kqnnk", 0, 1, 0) \
-  X(134, Kqbpk, "kqbpk", 0, 0, 0) \
+  X(134, Kqbpk, "kqbpk", 0, 0, 0)
+#define TB_ROWS_SMALL_3C(X) \
   X(135, Kqbnk, "kqbnk", 0, 2, 0) \
   X(136, Kqbbk, "kqbbk", 0, 1, 0) \
   X(137, Kqrpk, "kqrpk", 0, 5781, 0) \
@@ -161,7 +170,8 @@
   X(148, Kbbknn, "kbbknn", 0, 0, 0) \
   X(149, Kbbkbn, "kbbkbn", 0, 0, 1770) \
   X(150, Kbbkbb, "kbbkbb", 1, 0, 0)
-#define TB_ROWS_SMALL_4(X) \
+#define TB_ROWS_SMALL_3(X) TB_ROWS_SMALL_3A(X) TB_ROWS_SMALL_3B(X) TB_ROWS_SMALL_3C(X)
+#define TB_ROWS_SMALL_4A(X) \
   X(151, Krnknn, "krnknn", 2, 0, 0) \
   X(152, Krnkbb, "krnkbb", 2, 0, 0) \
   X(153, Krbknn, "krbknn", 2, 0, 0) \
@@ -178,7 +188,8 @@
   X(164, Kqbknn, "kqbknn", 0, 0, 0) \
   X(165, Kqbkbb, "kqbkbb", 0, 0, 0) \
   X(166, Kqbkrr, "kqbkrr", 0, 0, 0) \
-  X(167, Kqrknn, "kqrknn", 0, 1770, 0) \
+  X(167, Kqrknn, "kqrknn", 0, 1770, 0)
+#define TB_ROWS_SMALL_4B(X) \
   X(168, Kqrkbb, "kqrkbb", 0, 1770, 0) \
   X(169, Kqrkrr, "kqrkrr", 0, 1770, 0) \
   X(170, Kqqknn, "kqqknn", 0, 0, 0) \
@@ -195,7 +206,8 @@
   X(181, Krnkrn, "krnkrn", 1, 0, 0) \
   X(182, Krbkrb, "krbkrb", 1, 0, 0) \
   X(183, Kqnkqn, "kqnkqn", 1, 0, 0) \
-  X(184, Kqbkqb, "kqbkqb", 1, 0, 0) \
+  X(184, Kqbkqb, "kqbkqb", 1, 0, 0)
+#define TB_ROWS_SMALL_4C(X) \
   X(185, Kqrkqr, "kqrkqr", 1, 3540, 3540) \
   X(186, Krnkbn, "krnkbn", 6, 0, 3540) \
   X(187, Krbkbn, "krbkbn", 4, 0, 3540) \
@@ -212,6 +224,7 @@
   X(198, Kqrkrb, "kqrkrb", 0, 3540, 0) \
   X(199, Kqrkqn, "kqrkqn", 0, 3540, 0) \
   X(200, Kqrkqb, "kqrkqb", 0, 3540, 0)
+#define TB_ROWS_SMALL_4(X) TB_ROWS_SMALL_4A(X) TB_ROWS_SMALL_4B(X) TB_ROWS_SMALL_4C(X)
 #define TB_ROWS_SMALL(X) TB_ROWS_SMALL_1(X) TB_ROWS_SMALL_2(X) TB_ROWS_SMALL_3(X) TB_ROWS_SMALL_4(X)
 
 // two against two with pawns
@@ -286,7 +299,7 @@
 #define TB_ROWS_TWO_TWO_PAWNS(X) TB_ROWS_TWO_TWO_PAWNS_1(X) TB_ROWS_TWO_TWO_PAWNS_2(X) TB_ROWS_TWO_TWO_PAWNS_3(X)
 
 // three against one without pawns
-#define TB_ROWS_THREE_ONE_PAWNLESS_1(X) \
+#define TB_ROWS_THREE_ONE_PAWNLESS_1A(X) \
   X(266, Knnnkn, "knnnkn", 0, 0, 0) \
   X(267, Kbnnkn, "kbnnkn", 0, 118, 0) \
   X(268, Kbbnkn, "kbbnkn", 0, 118, 0) \
@@ -300,7 +313,8 @@
   X(276, Kqbbkn, "kqbbkn", 0, 59, 0) \
   X(277, Kqrrkn, "kqrrkn", 0, 118, 0) \
   X(278, Kqqnkn, "kqqnkn", 0, 0, 0) \
-  X(279, Kqqbkn, "kqqbkn", 0, 0, 0) \
+  X(279, Kqqbkn, "kqqbkn", 0, 0, 0)
+#define TB_ROWS_THREE_ONE_PAWNLESS_1B(X) \
   X(280, Kqqrkn, "kqqrkn", 0, 118, 0) \
   X(281, Kqqqkn, "kqqqkn", 0, 0, 0) \
   X(282, Knnnkb, "knnnkb", 0, 0, 0) \
@@ -314,7 +328,8 @@
   X(290, Krrrkb, "krrrkb", 0, 0, 0) \
   X(291, Kqnnkb, "kqnnkb", 0, 59, 0) \
   X(292, Kqbbkb, "kqbbkb", 0, 59, 0)
-#define TB_ROWS_THREE_ONE_PAWNLESS_2(X) \
+#define TB_ROWS_THREE_ONE_PAWNLESS_1(X) TB_ROWS_THREE_ONE_PAWNLESS_1A(X) TB_ROWS_THREE_ONE_PAWNLESS_1B(X)
+#define TB_ROWS_THREE_ONE_PAWNLESS_2A(X) \
   X(293, Kqrrkb, "kqrrkb", 0, 118, 0) \
   X(294, Kqqnkb, "kqqnkb", 0, 0, 0) \
   X(295, Kqqbkb, "kqqbkb", 0, 0, 0) \
@@ -328,7 +343,8 @@
   X(303, Krbbkr, "krbbkr", 0, 59, 0) \
   X(304, Krrnkr, "krrnkr", 0, 0, 0) \
   X(305, Krrbkr, "krrbkr", 0, 0, 0) \
-  X(306, Krrrkr, "krrrkr", 0, 0, 0) \
+  X(306, Krrrkr, "krrrkr", 0, 0, 0)
+#define TB_ROWS_THREE_ONE_PAWNLESS_2B(X) \
   X(307, Kqnnkr, "kqnnkr", 0, 59, 0) \
   X(308, Kqbbkr, "kqbbkr", 0, 59, 0) \
   X(309, Kqrrkr, "kqrrkr", 0, 118, 0) \
@@ -342,7 +358,8 @@
   X(317, Kbbbkq, "kbbbkq", 0, 0, 0) \
   X(318, Krnnkq, "krnnkq", 0, 59, 0) \
   X(319, Krbbkq, "krbbkq", 0, 59, 0)
-#define TB_ROWS_THREE_ONE_PAWNLESS_3(X) \
+#define TB_ROWS_THREE_ONE_PAWNLESS_2(X) TB_ROWS_THREE_ONE_PAWNLESS_2A(X) TB_ROWS_THREE_ONE_PAWNLESS_2B(X)
+#define TB_ROWS_THREE_ONE_PAWNLESS_3A(X) \
   X(320, Krrnkq, "krrnkq", 0, 0, 0) \
   X(321, Krrbkq, "krrbkq", 0, 0, 0) \
   X(322, Krrrkq, "krrrkq", 0, 0, 0) \
@@ -355,7 +372,8 @@
   X(329, Kqqqkq, "kqqqkq", 0, 0, 0) \
   X(330, Krbnkn, "krbnkn", 0, 118, 0) \
   X(331, Kqbnkn, "kqbnkn", 0, 118, 0) \
-  X(332, Kqrnkn, "kqrnkn", 0, 3540, 0) \
+  X(332, Kqrnkn, "kqrnkn", 0, 3540, 0)
+#define TB_ROWS_THREE_ONE_PAWNLESS_3B(X) \
   X(333, Kqrbkn, "kqrbkn", 0, 3599, 0) \
   X(334, Krbnkb, "krbnkb", 0, 118, 0) \
   X(335, Kqbnkb, "kqbnkb", 0, 118, 0) \
@@ -369,10 +387,11 @@
   X(343, Kqbnkq, "kqbnkq", 4, 118, 0) \
   X(344, Kqrnkq, "kqrnkq", 0, 3540, 0) \
   X(345, Kqrbkq, "kqrbkq", 0, 3599, 0)
+#define TB_ROWS_THREE_ONE_PAWNLESS_3(X) TB_ROWS_THREE_ONE_PAWNLESS_3A(X) TB_ROWS_THREE_ONE_PAWNLESS_3B(X)
 #define TB_ROWS_THREE_ONE_PAWNLESS(X) TB_ROWS_THREE_ONE_PAWNLESS_1(X) TB_ROWS_THREE_ONE_PAWNLESS_2(X) TB_ROWS_THREE_ONE_PAWNLESS_3(X)
 
 // three against one with pawns
-#define TB_ROWS_THREE_ONE_PAWNS_1(X) \
+#define TB_ROWS_THREE_ONE_PAWNS_1A(X) \
   X(346, Kpppkp, "kpppkp", 2, 1, 0) \
   X(347, Knppkp, "knppkp", 6, 1, 0) \
   X(348, Knnpkp, "knnpkp", 4, 0, 0) \
@@ -383,7 +402,8 @@
   X(353, Kbbpkp, "kbbpkp", 6, 0, 0) \
   X(354, Kbbnkp, "kbbnkp", 4, 96, 0) \
   X(355, Kbbbkp, "kbbbkp", 0, 0, 0) \
-  X(356, Krppkp, "krppkp", 6, 1233, 0) \
+  X(356, Krppkp, "krppkp", 6, 1233, 0)
+#define TB_ROWS_THREE_ONE_PAWNS_1B(X) \
   X(357, Krnpkp, "krnpkp", 6, 0, 0) \
   X(358, Krnnkp, "krnnkp", 4, 48, 0) \
   X(359, Krbpkp, "krbpkp", 6, 0, 0) \
@@ -394,7 +414,8 @@
   X(364, Krrbkp, "krrbkp", 4, 0, 0) \
   X(365, Krrrkp, "krrrkp", 0, 161472, 0) \
   X(366, Kqppkp, "kqppkp", 6, 1233, 0) \
-  X(367, Kqnpkp, "kqnpkp", 6, 0, 0) \
+  X(367, Kqnpkp, "kqnpkp", 6, 0, 0)
+#define TB_ROWS_THREE_ONE_PAWNS_1C(X) \
   X(368, Kqnnkp, "kqnnkp", 4, 48, 0) \
   X(369, Kqbpkp, "kqbpkp", 6, 0, 0) \
   X(370, Kqbnkp, "kqbnkp", 4, 96, 0) \
@@ -405,7 +426,8 @@
   X(375, Kqrrkp, "kqrrkp", 4, 331536, 0) \
   X(376, Kqqpkp, "kqqpkp", 4, 1610, 0) \
   X(377, Kqqnkp, "kqqnkp", 4, 0, 0)
-#define TB_ROWS_THREE_ONE_PAWNS_2(X) \
+#define TB_ROWS_THREE_ONE_PAWNS_1(X) TB_ROWS_THREE_ONE_PAWNS_1A(X) TB_ROWS_THREE_ONE_PAWNS_1B(X) TB_ROWS_THREE_ONE_PAWNS_1C(X)
+#define TB_ROWS_THREE_ONE_PAWNS_2A(X) \
   X(378, Kqqbkp, "kqqbkp", 4, 0, 0) \
   X(379, Kqqrkp, "kqqrkp", 4, 331392, 0) \
   X(380, Kqqqkp, "kqqqkp", 0, 155952, 0) \
@@ -421,7 +443,8 @@
   X(390, Krrpkn, "krrpkn", 4, 0, 0) \
   X(391, Kqppkn, "kqppkn", 4, 0, 0) \
   X(392, Kqnpkn, "kqnpkn", 4, 0, 0) \
-  X(393, Kqbpkn, "kqbpkn", 4, 0, 0) \
+  X(393, Kqbpkn, "kqbpkn", 4, 0, 0)
+#define TB_ROWS_THREE_ONE_PAWNS_2B(X) \
   X(394, Kqrpkn, "kqrpkn", 4, 2773, 0) \
   X(395, Kqqpkn, "kqqpkn", 4, 0, 0) \
   X(396, Kpppkb, "kpppkb", 0, 0, 0) \
@@ -438,7 +461,8 @@
   X(407, Kqnpkb, "kqnpkb", 4, 0, 0) \
   X(408, Kqbpkb, "kqbpkb", 4, 0, 0) \
   X(409, Kqrpkb, "kqrpkb", 4, 2773, 0)
-#define TB_ROWS_THREE_ONE_PAWNS_3(X) \
+#define TB_ROWS_THREE_ONE_PAWNS_2(X) TB_ROWS_THREE_ONE_PAWNS_2A(X) TB_ROWS_THREE_ONE_PAWNS_2B(X)
+#define TB_ROWS_THREE_ONE_PAWNS_3A(X) \
   X(410, Kqqpkb, "kqqpkb", 4, 0, 0) \
   X(411, Kpppkr, "kpppkr", 0, 0, 34592) \
   X(412, Knppkr, "knppkr", 4, 0, 0) \
@@ -454,7 +478,8 @@
   X(422, Kqnpkr, "kqnpkr", 4, 0, 0) \
   X(423, Kqbpkr, "kqbpkr", 4, 0, 0) \
   X(424, Kqrpkr, "kqrpkr", 4, 2773, 0) \
-  X(425, Kqqpkr, "kqqpkr", 4, 0, 0) \
+  X(425, Kqqpkr, "kqqpkr", 4, 0, 0)
+#define TB_ROWS_THREE_ONE_PAWNS_3B(X) \
   X(426, Kpppkq, "kpppkq", 2, 0, 34592) \
   X(427, Knppkq, "knppkq", 6, 0, 0) \
   X(428, Knnpkq, "knnpkq", 4, 0, 0) \
@@ -470,6 +495,7 @@
   X(438, Kqbpkq, "kqbpkq", 6, 0, 0) \
   X(439, Kqrpkq, "kqrpkq", 6, 2773, 0) \
   X(440, Kqqpkq, "kqqpkq", 4, 0, 0)
+#define TB_ROWS_THREE_ONE_PAWNS_3(X) TB_ROWS_THREE_ONE_PAWNS_3A(X) TB_ROWS_THREE_ONE_PAWNS_3B(X)
 #define TB_ROWS_THREE_ONE_PAWNS(X) TB_ROWS_THREE_ONE_PAWNS_1(X) TB_ROWS_THREE_ONE_PAWNS_2(X) TB_ROWS_THREE_ONE_PAWNS_3(X)
 
 #define TB_TABLE_ROWS(X) TB_ROWS_SMALL(X) TB_ROWS_TWO_TWO_PAWNS(X) TB_ROWS_THREE_ONE_PAWNLESS(X) TB_ROWS_THREE_ONE_PAWNS(X)

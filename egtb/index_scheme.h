@@ -563,13 +563,5 @@ std::uint64_t IndexUnguarded(const TbManList& first, const TbManList& second, st
   }
 }
 
-// Input no legal position gives (two men on a square, a man on a square its enumeration leaves out) may
-// compute a number past the file: such input reads entry 0 instead.
-template <int Row, int Side>
-std::uint64_t Index(const TbManList& first, const TbManList& second, std::int32_t ep, std::int32_t invert) {
-  const std::uint64_t index = IndexUnguarded<Row, Side>(first, second, ep, invert);
-  return index < Traits<Row, Side>::kEntries ? index : 0;
-}
-
 }  // namespace tbindex
 }  // namespace tolvak

@@ -2,5 +2,5 @@
 #include "egtb/index_functions.h"
 
 namespace tolvak {
-TB_ROWS_SMALL_4(TOLVAK_TB_DEFINE_INDEX)
+TB_ROWS_SMALL_4A(TOLVAK_TB_DEFINE_INDEX)
 }  // namespace tolvak

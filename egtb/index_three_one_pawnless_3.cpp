@@ -2,5 +2,5 @@
 #include "egtb/index_functions.h"
 
 namespace tolvak {
-TB_ROWS_THREE_ONE_PAWNLESS_3(TOLVAK_TB_DEFINE_INDEX)
+TB_ROWS_THREE_ONE_PAWNLESS_3A(TOLVAK_TB_DEFINE_INDEX)
 }  // namespace tolvak

@@ -2,5 +2,5 @@
 #include "egtb/index_functions.h"
 
 namespace tolvak {
-TB_ROWS_THREE_ONE_PAWNS_1(TOLVAK_TB_DEFINE_INDEX)
+TB_ROWS_THREE_ONE_PAWNS_1A(TOLVAK_TB_DEFINE_INDEX)
 }  // namespace tolvak

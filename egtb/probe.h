@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "board/search_block.h"
-#include "egtb/block_cache.h"  // TablebaseCacheSize
+#include "egtb/block_cache.h"  // TablebaseCache
 
 namespace tolvak {
 

@@ -4,13 +4,13 @@
 
 #include <cinttypes>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "egtb/block_cache.h"
 #include "egtb/catalogue.h"
 #include "egtb/compressed.h"
 #include "egtb/enumerations.h"
+#include "platform/fatal_exit.h"
 
 namespace tolvak {
 
@@ -20,9 +20,14 @@ constexpr int kNameSize = 512;  // a directory of the path list (at most 127 cha
 constexpr char kPartCharacters[] = "0123456789abcdefgh";
 constexpr int kLastFiveManRow = 145;
 
-[[noreturn]] void Fatal() {
-  std::fflush(stdout);
-  std::exit(1);
+// A part that is there but cannot be used (its message is out): the whole side is given up, so that no
+// probe reads a side with a part missing in the middle, and registration goes on with the next table.
+int SkipDamagedSide(int id, int side) {
+  TbSideFiles& files = TbTableSides[id][side];
+  for (CompressedFile* compressed : files.compressed)
+    if (compressed) TablebaseMemoryUsed -= CompDescriptorBytes(compressed->block_count);
+  TbForgetTableSide(id, side);
+  return 0;
 }
 
 }  // namespace
@@ -61,14 +66,22 @@ int TbRegisterFile(const char* directory, int id, int side, int part) {
   const std::uint64_t expected = row.entries[side];
   CompressedFile* compressed = nullptr;
 
-  if (std::FILE* plain = std::fopen(name, "rb")) {
+  // Only regular files count: a directory, a device or a FIFO of a table's name is not a table.
+  if (std::FILE* plain = TbOpenPart(name)) {
     if (!sixteen_bit && expected < (std::uint64_t{1} << 31)) {
       const off_t length = fseeko(plain, 0, SEEK_END) == 0 ? ftello(plain) : -1;
+      int usable = 1;
       if (length < 0) {
         std::printf("*** Seek in %s failed\n", name);
-        Fatal();
+        std::fflush(stdout);
+        usable = 0;
+      } else {
+        usable = TbCheckFileLength(expected, split, false, static_cast<std::uint64_t>(length), name);
       }
-      if (!TbCheckFileLength(expected, split, false, static_cast<std::uint64_t>(length), name)) Fatal();
+      if (!usable) {
+        std::fclose(plain);
+        return SkipDamagedSide(id, side);
+      }
     }
     std::fclose(plain);
   } else {
@@ -88,7 +101,7 @@ int TbRegisterFile(const char* directory, int id, int side, int part) {
     std::FILE* stream = nullptr;
     const char* found = nullptr;
     for (int i = 0; i < count && !stream; ++i) {
-      stream = std::fopen(candidates[i], "rb");
+      stream = TbOpenPart(candidates[i]);
       found = candidates[i];
     }
     if (!stream) return 0;
@@ -96,31 +109,34 @@ int TbRegisterFile(const char* directory, int id, int side, int part) {
     ++TbCompressedFilesFound;
     const int loaded = TbLoadCompressedPart(name, stream, expected, split, sixteen_bit, &compressed);
     std::fclose(stream);
-    if (!loaded) Fatal();
+    if (!loaded) return SkipDamagedSide(id, side);
   }
 
   if (!TbRegisterMaterial(id)) {
     std::printf("*** Unable to register %s\n", name);
-    Fatal();
+    std::fflush(stdout);
+    if (compressed) {
+      TablebaseMemoryUsed -= CompDescriptorBytes(compressed->block_count);
+      CompFreeFile(compressed);
+    }
+    return SkipDamagedSide(id, side);
   }
   files.split = split;
   files.sixteen_bit = sixteen_bit;
   if (!TbRegisterPart(id, side, part, name, compressed)) {
     std::printf("*** Cannot allocate %d bytes of memory\n", static_cast<int>(std::strlen(name) + 1));
-    Fatal();
+    FatalExit(1);
   }
   return 1;
 }
 
 int TbRegisterTable(const char* directory, int id, int side) {
   const int parts = TbPartCount(id, side);
-  int first = 0;
-  for (int part = 0; part < parts; ++part) {
-    const int ok = TbRegisterFile(directory, id, side, part);
-    if (part == 0) first = ok;
-    if (!ok) break;
-  }
-  return first;
+  for (int part = 0; part < parts; ++part)
+    if (!TbRegisterFile(directory, id, side, part)) break;
+  // A damaged later part gives the whole side up, part 0 with it.
+  const int slot = (TablebaseDescriptors[id].flags & kTbFlagSymmetric) ? 0 : side;
+  return TbTableSides[id][slot].path[0].load(std::memory_order_relaxed) != nullptr;
 }
 
 int TbInitialize(const char* path_list) {
@@ -148,14 +164,19 @@ int TbInitialize(const char* path_list) {
     std::memcpy(directory, element, kept);
     directory[kept] = '\0';
     for (int id = 1; id <= kTbTableCount; ++id) {
-      if (TbRegisterTable(directory, id, 0)) highest = id;
-      if (!(TablebaseDescriptors[id].flags & kTbFlagSymmetric) && TbRegisterTable(directory, id, 1)) highest = id;
+      TbRegisterTable(directory, id, 0);
+      if (!(TablebaseDescriptors[id].flags & kTbFlagSymmetric)) TbRegisterTable(directory, id, 1);
     }
     if (element[length] == '\0') break;
     element += length + 1;
   }
 
-  if (TbCompressedFilesFound != 0 && !TbFillDecodePool()) Fatal();
+  // Counted at the end: a side given up in a later directory no longer counts.
+  for (int id = 1; id <= kTbTableCount; ++id)
+    if (TbTableSides[id][0].path[0].load(std::memory_order_relaxed) ||
+        TbTableSides[id][1].path[0].load(std::memory_order_relaxed))
+      highest = id;
+  if (TbCompressedFilesFound != 0 && !TbFillDecodePool()) FatalExit(1);
   if (highest >= 146) return 6;
   if (highest >= 36) return 5;
   if (highest >= 6) return 4;

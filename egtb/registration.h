@@ -2,8 +2,10 @@
 // its plain, compressed and short-name files, part by part, with the length checks, the material tree and
 // the decode pool.
 //
-// Runs on the command thread while no search probes. A file that is present but unusable ends the process
-// with exit code 1 after its message on standard output.
+// Runs on the command thread while no search probes. Only regular files are tables: anything else of a
+// table's name counts as absent. A file that is present but unusable gets its message on standard output
+// and its side is not registered; registration goes on with the next table. Only a lack of memory ends
+// the program.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +21,8 @@ inline int TbCompressedFilesFound = 0;  // compressed parts registered in this r
 int TbInitialize(const char* path_list);
 // The parts of one table side found in directory; 1 when part 0 is registered after the call.
 int TbRegisterTable(const char* directory, int id, int side);
-// One part; 1 when registered (now or before), 0 when no file of it is there.
+// One part; 1 when registered (now or before), 0 when no file of it is there or when it is unusable (the
+// whole side is then given up).
 int TbRegisterFile(const char* directory, int id, int side, int part);
 // Parts of a side: 1, or for a split row one per 2^31 bytes.
 int TbPartCount(int id, int side);

@@ -8,7 +8,6 @@
 #include "board/output.h"
 #include "egtb/probe.h"
 #include "egtb/registration.h"
-#include "search/search_state.h"
 
 namespace tolvak {
 

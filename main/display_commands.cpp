@@ -98,7 +98,7 @@ int CommandInfo(SearchBlock*) {
         FormatMemorySize(static_cast<std::int64_t>(TransRefEntries * 16)));
   Print(kDisplayGeneral, "pawn hash table memory = %s\n",
         FormatMemorySize(static_cast<std::int64_t>(PawnHashEntries * 32)));
-  Print(kDisplayGeneral, "EGTB cache memory =      %s\n", FormatMemorySize(TablebaseCacheSize));
+  Print(kDisplayGeneral, "EGTB cache memory =      %s\n", FormatMemorySize(TablebaseCache().size));
   auto minutes = [](int time) { return time / 6000; };
   auto seconds = [](int time) { return (time / 100) % 60; };
   if (SuddenDeathMode == 0) {

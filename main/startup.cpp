@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <thread>
 
 #include "board/board.h"
 #include "board/game_state.h"
@@ -12,6 +13,7 @@
 #include "board/setup.h"
 #include "book/book_file.h"
 #include "board/tables.h"
+#include "platform/fatal_exit.h"
 #include "egtb/enumerations.h"
 #include "epd/glue.h"
 #include "evaluate/evaluate.h"
@@ -30,6 +32,8 @@
 namespace tolvak {
 
 namespace {
+
+std::thread::id ProgramThread;  // the thread that runs main()
 
 // A path setting keeps at most 127 characters.
 void SetPath(char* setting, const char* text) {
@@ -104,6 +108,9 @@ int ProgramMain(int argc, char** argv) {
   // The search's calls upward; the in-search input handling is set by the game loop.
   SearchInputPending = InputPending;
   SearchExitProgram = ExitProgram;
+  // Faults found in the lower rooms leave through the same exit.
+  ProgramThread = std::this_thread::get_id();
+  FatalExitHook = ExitProgram;
   // The command argument buffers are static (CommandArgs).
 
   for (int i = 1; i < argc; ++i) {
@@ -222,7 +229,8 @@ int CommandPath(SearchBlock*) {
 void ExitProgram(int code) {
   // Helpers still searching (an exit from inside a search) give up their copies first.
   if (Thinking || Pondering) AbortSearch = 1;
-  StopHelperThreads(1);
+  // A helper thread that fails (its blocks cannot be had) cannot wait for itself to stop.
+  if (std::this_thread::get_id() == ProgramThread) StopHelperThreads(1);
   std::fflush(stdout);
   if (LogFile) std::fflush(LogFile);
   if (HistoryFile) std::fflush(HistoryFile);

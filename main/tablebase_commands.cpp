@@ -41,16 +41,7 @@ void EnableTablebases() {
     Print(kDisplayGeneral, "%dkb of RAM used for TB indices and decompression tables\n",
           static_cast<int>((TablebaseMemoryUsed + 1023) / 1024));
   if (TablebasePieceLimit == 0) return;
-  if (!TablebaseCacheBuffer) {
-    TablebaseCacheBuffer = TbAllocateCacheArea(TablebaseCacheSize);
-    if (!TablebaseCacheBuffer) {
-      Print(kDisplayGeneral, "ERROR  EGTB cache malloc failed\n");
-      // The fallback buffer serves at once as a cache of its own size.
-      TablebaseCacheSize = kTbDefaultCacheSize;
-      TablebaseCacheBuffer = TbAllocateCacheArea(TablebaseCacheSize);
-    }
-  }
-  TbCacheInitialize(TablebaseCacheBuffer, TablebaseCacheBuffer ? TablebaseCacheSize : 0);
+  TbEnableCache();
   TablebasesEnabled = 1;
 }
 
@@ -62,7 +53,7 @@ int CommandCache(SearchBlock*) {
   // The size is taken as a 32-bit integer, so "4096M" is 0 and turns the cache off.
   auto size = static_cast<std::int32_t>(static_cast<std::uint32_t>(ParseMemorySize(CommandArgs[1])));
   TbResizeCache(size);
-  Print(kDisplayGeneral, "EGTB cache memory = %s bytes.\n", FormatMemorySize(TablebaseCacheSize));
+  Print(kDisplayGeneral, "EGTB cache memory = %s bytes.\n", FormatMemorySize(TablebaseCache().size));
   return kDone;
 }
 

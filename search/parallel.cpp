@@ -13,6 +13,7 @@
 #include "board/game_state.h"
 #include "board/output.h"
 #include "board/tables.h"
+#include "platform/fatal_exit.h"
 #include "platform/numa.h"
 #include "platform/spin_lock.h"
 #include "platform/thread.h"
@@ -145,7 +146,7 @@ void AllocThreadBlocks(int t) {
                          SetThreadCpus(NumaNodeMasks[t % (NumaHighestNode + 1)]);
       // Touched here, so that the pages are committed on the thread's node.
       void* memory = std::aligned_alloc(kBlockAlignment, kBlockBytes);
-      if (!memory) std::exit(errno ? errno : ENOMEM);
+      if (!memory) FatalExit(errno ? errno : ENOMEM);
       std::memset(memory, 0, kBlockBytes);
       SearchBlocks[i] = static_cast<SearchBlock*>(memory);
       ClearBlock(SearchBlocks[i]);

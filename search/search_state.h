@@ -177,7 +177,6 @@ inline int KibitzLevel = 0;     // low four bits the level, 0x10 whisper
 inline int IcsChannel = 0;
 inline char IcsChannelTitle[32] = "";
 inline int WhiteScoreView = 0;  // set for good by the first "white"
-inline int LineLength = 80;
 
 // ---------------------------------------------------------------- parallel search
 // Settings: written by the commands on the main thread, read by every search thread.

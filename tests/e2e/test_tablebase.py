@@ -1,10 +1,12 @@
 """Tablebases through the program: "egtb" registration messages and the piece-count rule on generated
-three-man tables, every file-name form, first directory wins, the corrupted-length exit, "tbpath", and
-the tablebase line (plain and compressed tables give the same lines)."""
+three-man tables, every file-name form, first directory wins, damaged or odd files of a table's name
+skipped, "tbpath", and the tablebase line (plain and compressed tables give the same lines)."""
 
 import os
 import re
+import shutil
 import subprocess
+import tempfile
 import unittest
 
 from tolvak_driver import Tolvak
@@ -75,10 +77,72 @@ class TablebaseTest(unittest.TestCase):
         self.assertIn("using tbpath=%s/later\n" % tb, out)
         self.assertIn("3 piece tablebase files found\n", out)
 
-    def test_wrong_length_ends_the_program(self):
-        code, out, tb = self.run_engine(["egtb", "exit"], setup=lambda d: make_tables(d, [("knk", 0, "short")]))
-        self.assertEqual(code, 1)
-        self.assertIn("*** %s/knk.nbw corrupted 26282 26282 26281\n" % tb, out)
+    def test_a_damaged_or_odd_file_skips_its_table_side(self):
+        # knk's white-to-move side is damaged (or is no regular file); everything else is sound. The
+        # message is printed, that side is not registered, the others are, and the program goes on.
+        template = tempfile.mkdtemp(prefix="tolvak-tb-template-")
+        self.addCleanup(shutil.rmtree, template, ignore_errors=True)
+        make_tables(template, [("kqk", 0, "plain"), ("kqk", 1, "plain"), ("knk", 1, "plain"),
+                               ("knk", 0, "short"), ("knk", 0, "emd")])
+
+        def copy(name, as_name=None):
+            return lambda d: shutil.copy(os.path.join(template, name), os.path.join(d, as_name or name))
+
+        def write(name, data):
+            def setup(d):
+                with open(os.path.join(d, name), "wb") as f:
+                    f.write(data)
+            return setup
+
+        def bad_checksum(d):
+            with open(os.path.join(template, "knk.nbw.emd"), "rb") as f:
+                data = bytearray(f.read())
+            header = int.from_bytes(data[64:68], "big")
+            data[header - 1] ^= 0x5A
+            write("knk.nbw.emd", bytes(data))(d)
+
+        def make_dir(name):
+            return lambda d: os.makedirs(os.path.join(d, name))
+
+        def make_fifo(name):
+            return lambda d: os.mkfifo(os.path.join(d, name))
+
+        cases = [
+            ("sound", copy("knk.nbw.emd"), None),
+            ("truncated plain", copy("knk.nbw"), "*** $TB/knk.nbw corrupted 26282 26282 26281\n"),
+            ("empty emd", write("knk.nbw.emd", b""), "*** Unable to read $TB/knk.nbw.emd - read error\n"),
+            ("garbage emd", write("knk.nbw.emd", b"x" * 300), "*** Unable to read $TB/knk.nbw.emd - read error\n"),
+            ("bad checksum", bad_checksum, "*** Unable to read $TB/knk.nbw.emd - file broken\n"),
+            ("link to /dev/zero", lambda d: os.symlink("/dev/zero", os.path.join(d, "knk.nbw")), ""),
+            ("fifo plain", make_fifo("knk.nbw"), ""),
+            ("fifo emd", make_fifo("knk.nbw.emd"), ""),
+        ] + [("directory " + name, make_dir(name), "") for name in
+             ("knk.nbw", "knk.nbw.emd", "knk_nbw.emd", "knk_nbw_emd", "knknbw.emd")]
+        for name, damage, message in cases:
+            with self.subTest(name):
+                def setup(d, damage=damage):
+                    for sound in ("kqk.nbw", "kqk.nbb", "knk.nbb"):
+                        copy(sound)(d)
+                    damage(d)
+                lines = ["egtb", "8/8/8/3k4/8/8/8/KQ6 w - - 0 1", "marker", "egtb",
+                         "8/8/8/3k4/8/8/8/KN6 w - - 0 1", "marker", "egtb", "exit"]
+                with Tolvak() as t:
+                    setup(t.tb_dir)
+                    t.start()
+                    for line in lines:
+                        t.send(line)
+                    code, out = t.close(timeout=30)
+                    tb = t.tb_dir
+                self.assertEqual(code, 0, out)
+                self.assertIn("3 piece tablebase files found\n", out)
+                if message:
+                    self.assertEqual(out.count(message.replace("$TB", tb)), 1, out)
+                else:
+                    self.assertNotIn("***", out)
+                parts = re.split(r"Illegal move[^:\n]*: marker", out)[1:]
+                kqk, knk = [re.sub(r"(White|Black)\(\d+\): ", "", p).strip() for p in parts]
+                self.assertTrue(kqk.startswith("1. ") and "#" in kqk, out)  # the sound table's mating line
+                self.assertEqual(knk.startswith("1. "), message is None, out)
 
     def test_first_directory_wins(self):
         # The second directory's file is broken; it is never opened because the first one has the part.
@@ -88,9 +152,12 @@ class TablebaseTest(unittest.TestCase):
         code, out, _ = self.run_engine(["tbpath $TB/a;$TB/b", "egtb", "exit"], setup=setup)
         self.assertEqual(code, 0, out)
         self.assertIn("3 piece tablebase files found\n", out)
+        self.assertNotIn("corrupted", out)
+        # The other way round the broken one is reported and skipped, and a's copy takes its place.
         code, out, tb = self.run_engine(["tbpath $TB/b;$TB/a", "egtb", "exit"], setup=setup)
-        self.assertEqual(code, 1)
+        self.assertEqual(code, 0, out)
         self.assertIn("*** %s/b/knk.nbw corrupted" % tb, out)
+        self.assertIn("3 piece tablebase files found\n", out)
 
     def test_tbpath_list_in_parentheses(self):
         def setup(d):

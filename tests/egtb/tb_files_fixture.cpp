@@ -31,7 +31,7 @@ void TbFilesTest::SetUp() {
 }
 
 void TbFilesTest::TearDown() {
-  TbCacheInitialize(nullptr, 0);
+  TbReleaseCache();
   TbInitialize(nullptr);
   TbFreeDecodePool();
   TablebaseMemoryUsed = 0;

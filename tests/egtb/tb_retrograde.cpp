@@ -1,8 +1,13 @@
 #include "tests/egtb/tb_retrograde.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <utility>
+
+#include <unistd.h>
 
 #include "egtb/catalogue.h"
 #include "egtb/enumerations.h"
@@ -203,10 +208,50 @@ int ThreeManSolver::LongestWin(int kind) const {
   return longest;
 }
 
+namespace {
+constexpr char kValuesMagic[8] = {'t', 'b', '3', 'v', 'a', 'l', 's', '1'};
+}  // namespace
+
+bool ThreeManSolver::Load(const char* path) {
+  std::FILE* f = std::fopen(path, "rb");
+  if (!f) return false;
+  char magic[8];
+  std::uint64_t count = 0;
+  std::vector<std::int16_t> values;
+  bool ok = std::fread(magic, 1, 8, f) == 8 && std::memcmp(magic, kValuesMagic, 8) == 0 &&
+            std::fread(&count, sizeof count, 1, f) == 1 && count == Slot(6, 0, 0, 0, 0);
+  if (ok) {
+    values.resize(count);
+    ok = std::fread(values.data(), sizeof(std::int16_t), count, f) == count && std::fgetc(f) == EOF;
+  }
+  std::fclose(f);
+  if (!ok) return false;
+  values_ = std::move(values);
+  solved_ = true;
+  return true;
+}
+
+void ThreeManSolver::Save(const char* path) const {
+  // Written aside and renamed, so that a process reading at the same time sees all of it or nothing.
+  const std::string temporary = std::string(path) + "." + std::to_string(getpid());
+  std::FILE* f = std::fopen(temporary.c_str(), "wb");
+  if (!f) return;
+  const std::uint64_t count = values_.size();
+  bool ok = std::fwrite(kValuesMagic, 1, 8, f) == 8 && std::fwrite(&count, sizeof count, 1, f) == 1 &&
+            std::fwrite(values_.data(), sizeof(std::int16_t), count, f) == count;
+  ok = std::fclose(f) == 0 && ok;
+  if (!ok || std::rename(temporary.c_str(), path) != 0) std::remove(temporary.c_str());
+}
+
 const ThreeManSolver& Solver() {
+  // CTest runs every case as a process of its own: the values are solved by the first and kept in the
+  // file TOLVAK_TB_SOLVER_VALUES names (the build removes it whenever a test binary is linked again).
   static ThreeManSolver* solver = [] {
     auto* s = new ThreeManSolver;
+    const char* path = std::getenv("TOLVAK_TB_SOLVER_VALUES");
+    if (path && *path && s->Load(path)) return s;
     s->Solve();
+    if (path && *path) s->Save(path);
     return s;
   }();
   return *solver;

@@ -23,13 +23,17 @@ class ThreeManSolver {
   int ValueBlackStrong(int kind, int white_king, int black_king, int man, int wtm) const;
   // Largest number of moves of a win in the table.
   int LongestWin(int kind) const;
+  // The solved values kept in a file and read back (false when the file is missing or not whole).
+  bool Load(const char* path);
+  void Save(const char* path) const;
 
  private:
   std::vector<std::int16_t> values_;  // [kind 1..5][wtm][wk][bk][man], ply counts: +odd win, -even-1 loss
   bool solved_ = false;
 };
 
-// The process-wide solver, solved on first use.
+// The process-wide solver, solved on first use, or read from the file TOLVAK_TB_SOLVER_VALUES names when
+// an earlier process of the same build wrote it there.
 const ThreeManSolver& Solver();
 
 // Plain file bytes of a three-man table side (8-bit entries), every unused entry 127 (unknown). Fails

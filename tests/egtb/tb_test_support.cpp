@@ -23,8 +23,10 @@ int KindOf(char c) {
 }
 
 using Fn = std::uint64_t (*)(const TbManList&, const TbManList&, std::int32_t, std::int32_t);
+// The program's own unguarded functions: instantiating the index templates here again made this the
+// slowest unit of the build by far.
 #define TOLVAK_TEST_UNGUARDED(id, camel, name, flags, short0, short1) \
-  {&tbindex::IndexUnguarded<id, 0>, &tbindex::IndexUnguarded<id, 1>},
+  {&TbIndexUnguarded##camel##Wtm, &TbIndexUnguarded##camel##Btm},
 const Fn kUnguarded[441][2] = {{nullptr, nullptr}, TB_TABLE_ROWS(TOLVAK_TEST_UNGUARDED)};
 #undef TOLVAK_TEST_UNGUARDED
 

@@ -18,8 +18,7 @@ class CacheCommandTest : public testing::Test {
     Thinking = 0;
     Pondering = 0;
     TbCacheAllocator = nullptr;
-    TbResizeCache(0);
-    TablebaseCacheSize = kTbDefaultCacheSize;
+    TbReleaseCache();
   }
   static int Run(const char* line, std::string* out) {
     testing::internal::CaptureStdout();
@@ -50,7 +49,7 @@ TEST_F(CacheCommandTest, SizesAndTheirEntries) {
     std::string out;
     EXPECT_EQ(Run(c.line, &out), kDone) << c.line;
     EXPECT_EQ(out, c.reply) << c.line;
-    EXPECT_EQ(TablebaseCacheSize, c.size) << c.line;
+    EXPECT_EQ(TablebaseCache().size, c.size) << c.line;
     EXPECT_EQ(TbCacheEntryCount, c.entries) << c.line;
   }
 }
@@ -62,7 +61,7 @@ TEST_F(CacheCommandTest, FailedAllocationFallsBackToTheDefault) {
   EXPECT_EQ(out,
             "ERROR:  unable to malloc specified cache size, using default\n"
             "EGTB cache memory =    1M bytes.\n");
-  EXPECT_EQ(TablebaseCacheSize, 1048576);
+  EXPECT_EQ(TablebaseCache().size, 1048576);
   EXPECT_EQ(TbCacheEntryCount, 126);
   TbCacheAllocator = nullptr;
   EXPECT_EQ(Run("cache -5", &out), kDone);
@@ -75,12 +74,12 @@ TEST_F(CacheCommandTest, FailedAllocationFallsBackToTheDefault) {
 TEST_F(CacheCommandTest, RefusedWhileASearchRuns) {
   std::string out;
   ASSERT_EQ(Run("cache 64K", &out), kDone);
-  unsigned char* area = TablebaseCacheBuffer;
+  unsigned char* area = TablebaseCache().bytes;
   for (auto* flag : {&Thinking, &Pondering}) {
     *flag = 1;
     EXPECT_EQ(Run("cache 2M", &out), kRefused);
     EXPECT_EQ(out, "");
-    EXPECT_EQ(TablebaseCacheBuffer, area);
+    EXPECT_EQ(TablebaseCache().bytes, area);
     EXPECT_EQ(TbCacheEntryCount, 7);
     *flag = 0;
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "board/game_state.h"
+#include "egtb/block_cache.h"
 #include "egtb/registration.h"
 #include "main/interpreter.h"
 #include "main/tablebase_commands.h"
@@ -76,6 +77,28 @@ TEST_F(TbCommandTest, RefusedWhileASearchRuns) {
   Thinking = 1;
   EXPECT_EQ(Run("egtb 4"), kRefused);
   EXPECT_EQ(TablebasePieceLimit, 3);
+}
+
+// The first "egtb" lays the cache out in the area "cache" made, with that area's own size; after the
+// release a default area is made. A fixture that reset the size without the area once made "egtb" lay
+// a 1 MiB cache out in a 1-byte block.
+TEST_F(TbCommandTest, TheCacheIsLaidOutInItsOwnAreaWithItsOwnSize) {
+  const std::string dir = NewDir("tables");
+  WriteTable(dir, "kqk", 0, "plain");
+  std::snprintf(TablebasePath, sizeof TablebasePath, "%s", dir.c_str());
+  EXPECT_EQ(Run("cache 8260"), kDone);
+  ASSERT_NE(TablebaseCache().bytes, nullptr);
+  EXPECT_EQ(Run("egtb"), kDone);
+  EXPECT_EQ(TablebaseCache().size, 8260);
+  EXPECT_EQ(TbCacheEntryCount, 1);
+  TbReleaseCache();
+  EXPECT_EQ(TablebaseCache().bytes, nullptr);
+  EXPECT_EQ(TablebaseCache().size, kTbDefaultCacheSize);
+  EXPECT_EQ(TbCacheEntryCount, 0);
+  TablebasesEnabled = 0;
+  EXPECT_EQ(Run("egtb"), kDone);
+  ASSERT_NE(TablebaseCache().bytes, nullptr);
+  EXPECT_EQ(TbCacheEntryCount, 126);
 }
 
 }  // namespace

@@ -93,6 +93,22 @@ TEST_F(TbRegistrationTest, SplitSideWithAMissingPart) {
   EXPECT_TRUE(TbTableSides[id][1].split);
 }
 
+// A damaged part past the first gives the whole side up (a probe must never find a part missing in the
+// middle), and registration goes on with the other tables.
+TEST_F(TbRegistrationTest, ADamagedLaterPartGivesTheSideUp) {
+  const int id = RowByName("krbkbn");
+  const std::string dir = NewDir("damaged");
+  WriteSparse(dir + "/krbkbn.0.nbb", 16, {});
+  test::WriteFile(dir + "/krbkbn.1.nbb.emd", test::Bytes(100, 'x'));
+  WriteTable(dir, "kqk", 0, "plain");
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(Enable(dir), 3);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "*** Unable to read " + dir + "/krbkbn.1.nbb.emd - read error\n");
+  EXPECT_EQ(PathOf("krbkbn", 1, 0), "");
+  EXPECT_EQ(TbTableSides[id][1].buckets, nullptr);
+  EXPECT_EQ(PathOf("kqk", 0), dir + "/kqk.nbw");
+}
+
 TEST_F(TbRegistrationTest, OneSideOnly) {
   const std::string dir = NewDir("one");
   WriteTable(dir, "kqk", 1, "plain");

@@ -1,6 +1,12 @@
 // The three-man solver against values known by hand and from the chess literature.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
 #include "tests/egtb/tb_retrograde.h"
 
 namespace tolvak::tbtest {
@@ -16,6 +22,31 @@ TEST(ThreeManSolver, LongestWinsAreThePublishedOnes) {
   EXPECT_EQ(s.LongestWin(1), 28);
   EXPECT_EQ(s.LongestWin(3), 0);
   EXPECT_EQ(s.LongestWin(2), 0);
+}
+
+// The values kept for the next test process read back the same; a file cut short is not taken.
+TEST(ThreeManSolver, KeptValuesReadBackWhole) {
+  const std::string path = ::testing::TempDir() + "tolvak-solver-values." + std::to_string(getpid());
+  Solver().Save(path.c_str());
+  ThreeManSolver kept;
+  ASSERT_TRUE(kept.Load(path.c_str()));
+  for (int kind = 1; kind <= 5; ++kind) {
+    EXPECT_EQ(kept.LongestWin(kind), Solver().LongestWin(kind)) << kind;
+    for (int man : {8, 27, 54})
+      EXPECT_EQ(kept.Value(kind, 0, 63, man, 1), Solver().Value(kind, 0, 63, man, 1)) << kind << " " << man;
+  }
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  std::vector<char> bytes(1 << 20);
+  const std::size_t n = std::fread(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+  f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(bytes.data(), 1, n, f);  // the first MiB only
+  std::fclose(f);
+  ThreeManSolver cut;
+  EXPECT_FALSE(cut.Load(path.c_str()));
+  std::remove(path.c_str());
 }
 
 TEST(ThreeManSolver, HandCheckedPositions) {

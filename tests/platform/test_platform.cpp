@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
 
 #include "platform/clock.h"
+#include "platform/fatal_exit.h"
 #include "platform/input.h"
 #include "platform/memory.h"
 
@@ -53,6 +56,36 @@ TEST(AlignedBlocksDeathTest, UnknownPointerEndsTheProgram) {
   int* p = &x;
   EXPECT_EXIT(AlignedRemalloc(&p, 64, 100), testing::ExitedWithCode(1),
               "");
+}
+
+// A fault in a lower room must leave through the program's own exit (it flushes the log and the game
+// history), not by std::exit past it.
+TEST(FatalExitDeathTest, LowerRoomFaultsLeaveThroughTheHook) {
+  const auto hook = [](int code) {
+    std::fprintf(stderr, "program exit %d\n", code);
+    std::_Exit(40 + code);
+  };
+  EXPECT_EXIT(
+      {
+        FatalExitHook = hook;
+        int x = 0;
+        int* p = &x;
+        AlignedRemalloc(&p, 64, 100);  // a pointer it never handed out
+      },
+      testing::ExitedWithCode(41), "program exit 1");
+  EXPECT_EXIT(
+      {
+        FatalExitHook = hook;
+        FatalExit(3);
+      },
+      testing::ExitedWithCode(43), "program exit 3");
+  // No hook (tools, tests): the plain exit.
+  EXPECT_EXIT(
+      {
+        FatalExitHook = nullptr;
+        FatalExit(5);
+      },
+      testing::ExitedWithCode(5), "");
 }
 
 TEST(Platform, ClockAdvancesInMilliseconds) {
