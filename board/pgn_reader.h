@@ -23,7 +23,9 @@ inline char PgnLineBuffer[kPgnLineSize];
 inline int PgnLineNumber = 0;   // lines read since the last reset
 inline int PgnLinePending = 0;  // 1 while PgnLineBuffer may hold further tokens
 // Number of the game the reader is in: it grows at the first tag line of every game (the first tag
-// after a reset or after movetext). At that moment the stored start position is emptied, so that
+// after a reset or after movetext). That line is handed out before anything of it is applied, so that
+// the caller ends the game before it; at the next call the tag strings are put back to their defaults
+// and the line is applied. The stored start position is emptied when the line is handed out, so that
 // every game starts from the standard array unless its own FEN tag sets one up.
 inline int PgnGameNumber = 0;
 // The "play N" percentage of a comment on the same line after the last move token; 0 when none.
@@ -37,6 +39,20 @@ inline std::FILE* const kPgnConsole = stdin;
 // current line, then as mode 0. Modes 0 and 1: the next item (kPgnEnd, kPgnMove, kPgnTag, and in mode 1
 // also kPgnSuggestion).
 int ReadPGNItem(std::FILE* file, int mode);
+
+// Called after a reset by a reader that continues the current game ("reada"): the file's first game
+// keeps the stored start position.
+void PgnContinueCurrentGame();
+
+// 1 when the token holds only "0123456789/-.*" (a result, a move number): it is never an illegal move.
+int PgnResultToken(const char* token);
+
+// "ERROR!  move N: X is illegal (line L)", with the reader's line number.
+void ReportIllegalPgnToken(int move_number, const char* token);
+
+// Reads on to the next game's first tag (kPgnTag) or to the end (kPgnEnd): the rest of a game whose
+// moves cannot be followed.
+int SkipToNextGame(std::FILE* file);
 
 // -1 for "exit"; 0 when text is no move (after a leading run of "0123456789./-" it does not begin with
 // a letter, the castling "0-0" and "0-0-0" excepted) or names no legal move of side wtm at ply; else the

@@ -484,7 +484,13 @@ void AnnotateGame() {
       const int wtm = WhiteToMove;
       const int parsed = ParsePGNMoveToken(root, CommandLine, 0, wtm);
       if (parsed <= 0) {
-        item = ReadPGNItem(job.in, 0);
+        // The rest of a game after a move that cannot be read belongs to no position we have.
+        if (parsed == 0 && !PgnResultToken(CommandLine)) {
+          ReportIllegalPgnToken(MoveNumber, CommandLine);
+          item = SkipToNextGame(job.in);
+        } else {
+          item = ReadPGNItem(job.in, 0);
+        }
         break;
       }
       const Move move = static_cast<Move>(parsed);
