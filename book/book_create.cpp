@@ -9,6 +9,8 @@
 #include "board/pgn_reader.h"
 #include "board/setup.h"
 #include "book/book_file.h"
+#include "platform/file.h"
+#include "platform/file.h"
 
 namespace tolvak {
 
@@ -163,7 +165,7 @@ void CreateBook(SearchBlock* block, int count, char (*words)[128]) {
   std::snprintf(name, sizeof name, "%s%s", words[0], std::strstr(words[0], ".bin") ? "" : ".bin");
   const bool start_book = !std::strstr(name, "book.bin");
 
-  std::FILE* pgn = std::fopen(words[2], "r");
+  std::FILE* pgn = OpenRegularFile(words[2]);
   if (!pgn) {
     std::printf("file %s does not exist.\n", words[2]);
     std::fflush(stdout);

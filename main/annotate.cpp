@@ -18,6 +18,7 @@
 #include "main/game_history.h"
 #include "main/game_records.h"
 #include "main/interpreter.h"
+#include "platform/file.h"
 #include "search/search.h"
 #include "search/search_state.h"
 #include "search/transref.h"
@@ -401,7 +402,7 @@ void AnnotateGame() {
   if (std::strcmp(words[0], "annotateh") == 0) job.format = Format::kHtml;
   if (std::strcmp(words[0], "annotatet") == 0) job.format = Format::kLatex;
   job.line_end = job.format == Format::kHtml ? "<br>" : job.format == Format::kLatex ? "\\\\" : "";
-  job.in = std::fopen(words[1], "r");
+  job.in = OpenRegularFile(words[1]);
   if (!job.in) {
     Print(kDisplayAlways, "unable to open %s for input\n", words[1]);
     return;

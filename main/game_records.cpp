@@ -12,6 +12,7 @@
 #include "board/setup.h"
 #include "main/game_history.h"
 #include "main/interpreter.h"
+#include "platform/file.h"
 #include "search/search_state.h"
 #include "search/time_control.h"
 
@@ -102,7 +103,7 @@ int CommandRead(SearchBlock* block) {
   ForgetLastSearch();
   std::FILE* file = kPgnConsole;
   if (CommandArgCount >= 2) {
-    file = std::fopen(CommandArgs[1], "r");
+    file = OpenRegularFile(CommandArgs[1]);
     if (!file) {
       std::printf("file %s does not exist.\n", CommandArgs[1]);
       std::fflush(stdout);
@@ -190,7 +191,7 @@ int CommandLoad(SearchBlock*) {
     Say("usage:  input <filename> title\n");
     return kDone;
   }
-  std::FILE* file = std::fopen(CommandArgs[1], "r");
+  std::FILE* file = OpenRegularFile(CommandArgs[1]);
   if (!file) {
     Say("file does not exist.\n");
     return kDone;

@@ -14,6 +14,7 @@
 #include "main/input.h"
 #include "main/interpreter.h"
 #include "main/tool_number.h"
+#include "platform/file.h"
 #include "search/search.h"
 #include "search/search_state.h"
 #include "search/transref.h"
@@ -168,7 +169,7 @@ int TestAnswerIsRight(Move move) {
 
 void RunTestSuite(const char* path) {
   SearchBlock* root = SearchBlocks[0];
-  std::FILE* file = std::fopen(path, "r");
+  std::FILE* file = OpenRegularFile(path);
   if (!file) {
     std::printf("file %s does not exist.\n", path);
     std::fflush(stdout);
@@ -235,7 +236,7 @@ void RunTestSuite(const char* path) {
 
 void RunEPDTestSuite(const char* path) {
   SearchBlock* root = SearchBlocks[0];
-  std::FILE* file = std::fopen(path, "r");
+  std::FILE* file = OpenRegularFile(path);
   if (!file) {
     std::printf("file %s does not exist.\n", path);
     std::fflush(stdout);

@@ -270,6 +270,26 @@ class PgnRecordsTest(unittest.TestCase):
             self.assertEqual(held, ["game.002", "log.002"])
             t.close()
 
+    # On a FIFO the open waited for a writer for ever, and /dev/zero was read without end.
+    def test_readers_open_regular_files_only(self):
+        with Tolvak() as t:
+            t.start()
+            t.send(NO_PONDER)
+            os.mkfifo(t.path("fifo"))
+            os.mkdir(t.path("dir"))
+            expected = []
+            for name in ("fifo", "/dev/zero", "dir"):
+                for line, message in (("read %s", "file %s does not exist."), ("reada %s", "file %s does not exist."),
+                                      ("test %s", "file %s does not exist."), ("load %s x", "file does not exist."),
+                                      ("annotate %s w 1 1 1", "unable to open %s for input"),
+                                      ("x create %s 20", "file %s does not exist.")):
+                    t.send(line % name)
+                    expected.append(message.replace("%s", name) if "%s" in message else message)
+            code, out = t.close(20)
+        self.assertEqual(code, 0, out[-2000:])
+        self.assertEqual(re.findall(r"(file \S+ does not exist\.|file does not exist\.|unable to open \S+ for input)",
+                                    out), expected)
+
     def test_read_from_the_console(self):
         out, _ = self.run_script(["read", "1. e4 {x} e5", "Nf3 exit", "savepos"])
         self.assertIn('type "exit" to terminate.\nread.White(1): ', out)
