@@ -1,8 +1,8 @@
 // The PGN reader: hands a PGN file out one item at a time (a tag pair, a move token, the end of the
 // file), storing tag values in the game information of board/game_state.h and skipping comments,
-// variations and move numbers. The "read" commands, the annotation tool and book creation use it.
-// Declared here so that every room can read PGN; defined with the commands in main/ (a FEN tag sets the
-// position up through the command interpreter).
+// variations and move numbers. The "read" commands, the annotation tool and book creation use it. Two
+// things it needs come from above through hooks that main/ fills at start-up: a FEN tag is set up as
+// the "setboard" command does it, and the console is read through the command input.
 #pragma once
 
 #include <cstdio>
@@ -34,6 +34,13 @@ inline int BookPlayValue = 0;
 // Reads from this stream through the command input (the console, or the current "input" file) rather
 // than with stdio, so that nothing typed ahead is lost between the two.
 inline std::FILE* const kPgnConsole = stdin;
+
+// The next line of the command input into out (kCommandLineSize bytes); negative at its end. Without it
+// the console is read with stdio.
+inline int (*PgnConsoleLine)(char* out) = nullptr;
+// Sets the position of a FEN tag's value up on the root block, as "setboard <value>" does. Without it a
+// FEN tag sets nothing up.
+inline void (*PgnFenTagSetUp)(const char* fen) = nullptr;
 
 // file null: reset (result 0). mode -2: the line number, nothing read. mode -1: drop the rest of the
 // current line, then as mode 0. Modes 0 and 1: the next item (kPgnEnd, kPgnMove, kPgnTag, and in mode 1

@@ -11,6 +11,7 @@
 #include "board/pgn_reader.h"
 #include "board/setup.h"
 #include "main/game_history.h"
+#include "main/input.h"
 #include "main/interpreter.h"
 #include "platform/file.h"
 #include "search/search_state.h"
@@ -60,6 +61,23 @@ void ResetTimeControlCounts() {
 }
 
 }  // namespace
+
+namespace {
+
+void SetUpFenTag(const char* fen) {
+  char line[kCommandLineSize];
+  std::snprintf(line, sizeof line, "setboard %s", fen);
+  RunCommandLine(line);
+}
+
+int ReadConsoleLine(char* out) { return ReadInputLine(1, out); }
+
+}  // namespace
+
+void InstallPgnReaderHooks() {
+  PgnConsoleLine = ReadConsoleLine;
+  PgnFenTagSetUp = SetUpFenTag;
+}
 
 void StartGameFromInitialPosition(SearchBlock* block) {
   SetInitialPosition(block);

@@ -16,6 +16,7 @@
 #include "epd/glue.h"
 #include "evaluate/evaluate.h"
 #include "main/game_commands.h"
+#include "main/game_records.h"
 #include "main/input.h"
 #include "main/interpreter.h"
 #include "main/main_loop.h"
@@ -104,6 +105,7 @@ int ProgramMain(int argc, char** argv) {
   // The search's calls upward; the in-search input handling is set by the game loop.
   SearchInputPending = InputPending;
   SearchExitProgram = ExitProgram;
+  InstallPgnReaderHooks();
   // The command argument buffers are static (CommandArgs).
 
   for (int i = 1; i < argc; ++i) {

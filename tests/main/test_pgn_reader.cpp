@@ -42,6 +42,7 @@ class PgnReaderTest : public ::testing::Test {
     block_ = testing::NewBlock();
     saved_root_ = SearchBlocks[0];
     SearchBlocks[0] = block_.get();
+    InstallPgnReaderHooks();
     HistoryFile = std::tmpfile();
     InitialPositionText[0] = '\0';
     SetInitialPosition(block_.get());

@@ -8,8 +8,6 @@
 #include "board/notation.h"
 #include "board/output.h"
 #include "board/setup.h"
-#include "main/input.h"
-#include "main/interpreter.h"
 
 namespace tolvak {
 
@@ -38,9 +36,9 @@ int LeadingNumber(const char* text) {
 // One line of at most 4,095 characters into PgnLineBuffer, cut at the newline with every carriage
 // return made a blank. false at the end of the input.
 bool ReadPgnLine(std::FILE* file) {
-  if (file == kPgnConsole) {
+  if (file == kPgnConsole && PgnConsoleLine) {
     static char line[kCommandLineSize];
-    if (ReadInputLine(1, line) < 0) return false;
+    if (PgnConsoleLine(line) < 0) return false;
     std::size_t length = strnlen(line, kPgnLineSize - 1);
     std::memcpy(PgnLineBuffer, line, length);
     PgnLineBuffer[length] = '\0';
@@ -127,9 +125,7 @@ int ApplyTagLine(const char* line) {
     }
   }
   if (name == "FEN") {
-    char set_up[kCommandLineSize];
-    std::snprintf(set_up, sizeof set_up, "setboard %s", value);
-    RunCommandLine(set_up);
+    if (PgnFenTagSetUp) PgnFenTagSetUp(value);
     return 0;
   }
   return 1;
@@ -307,7 +303,7 @@ int ParsePGNMoveToken(SearchBlock* block, const char* text, int ply, int wtm) {
     move += std::strspn(text, "0123456789./-");
     if (!IsLetter(*move)) return 0;
   }
-  char copy[kArgSize];
+  char copy[128];  // a command word's size: longer text is no move anyway
   std::snprintf(copy, sizeof copy, "%s", move);
   return static_cast<int>(SanToMove(block, copy, ply, wtm, 1, 0));
 }
