@@ -85,7 +85,8 @@ class PgnReaderTest : public ::testing::Test {
     return items;
   }
 
-  // Replays every game of a file as "read" does, game by game: the final position of each.
+  // Replays every game of a file game by game, as "read" does but going on past a token that is no
+  // move (where "read" stops that game): the final position of each.
   std::vector<std::string> ReplayGames(const std::string& path, std::vector<int>* half_moves = nullptr) {
     std::FILE* f = std::fopen(path.c_str(), "r");
     if (!f) {
