@@ -95,6 +95,7 @@ inline void SetGameInfo(char* info, const char* text) {
   info[n] = '\0';
 }
 
+// The defaults above again: a game read from PGN gets no tag value of the game before it.
 inline void ResetGameInfo() {
   SetGameInfo(PgnEvent, "?");
   SetGameInfo(PgnSite, "?");

@@ -98,7 +98,9 @@ bool keep_start_position = false;
 
 // The tag's name: the word after "[" up to a blank or the value's quote.
 std::string_view TagName(const char* line) {
-  const char* p = line + 1;
+  const char* p = line;
+  while (IsBlank(*p)) ++p;
+  if (*p == '[') ++p;
   while (IsBlank(*p)) ++p;
   std::size_t n = 0;
   while (p[n] && !IsBlank(p[n]) && p[n] != '"' && p[n] != ']') ++n;

@@ -60,10 +60,6 @@ void ResetTimeControlCounts() {
   MovesToTimeControl[0] = MovesToTimeControl[1] = PrimaryMoves;
 }
 
-}  // namespace
-
-namespace {
-
 void SetUpFenTag(const char* fen) {
   char line[kCommandLineSize];
   std::snprintf(line, sizeof line, "setboard %s", fen);
@@ -137,8 +133,9 @@ int CommandRead(SearchBlock* block) {
   }
   ReadPGNItem(nullptr, 0);
   if (append) PgnContinueCurrentGame();
-  // Every game of the file is replayed from its own start: the first tag of a game empties the stored
-  // start position (a FEN tag then sets its own), and once moves have been read the game starts anew.
+  // Every game of the file is replayed from its own start ("reada" continues the current game with the
+  // first): the first tag of a game empties the stored start position (a FEN tag then sets its own), and
+  // once moves have been read the game starts anew.
   int game = PgnGameNumber;
   bool moves_read = false;
   bool skipping = false;   // the rest of a game after a move that cannot be read

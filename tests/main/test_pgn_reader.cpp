@@ -186,7 +186,7 @@ TEST_F(PgnReaderTest, TagNamesAreComparedExactly) {
                       {"[Event \"Tata Steel\"]", PgnEvent, "Tata Steel"},
                       {"[EventDate \"2024.01.01\"]", nullptr, "2024.01.01"},
                       {"[Round \"3.1\"]", PgnRound, "3.1"},
-                      {"[Site \"Wijk\"]", PgnSite, "Wijk"},
+                      {"  [Site \"Wijk\"]", PgnSite, "Wijk"},
                       {"[Date \"2024.01.13\"]", PgnDate, "2024.01.13"},
                       {"[Result \"1-0\"]", GameResult, "1-0"},
                       {"[Annotator \"x\"]", nullptr, "x"},
