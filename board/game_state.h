@@ -70,7 +70,8 @@ inline int PonderMoveCount = 0;
 namespace tolvak {
 
 // Game information: the tag values of the game (PGN Event, Site, ...). Filled by the PGN reader and
-// "pgn", printed by "savegame", "tags" and the annotation header; they survive new games. Each holds
+// "pgn", printed by "savegame", "tags" and the annotation header; they survive new games, and the PGN
+// reader puts them back to these defaults at the first tag of every game it reads. Each holds
 // at most 127 characters: every writer cuts at the buffer (SetGameInfo).
 inline constexpr int kGameInfoSize = 128;
 inline char PgnEvent[kGameInfoSize] = "?";
@@ -92,6 +93,19 @@ inline void SetGameInfo(char* info, const char* text) {
     ++n;
   }
   info[n] = '\0';
+}
+
+// The defaults above again: a game read from PGN gets no tag value of the game before it.
+inline void ResetGameInfo() {
+  SetGameInfo(PgnEvent, "?");
+  SetGameInfo(PgnSite, "?");
+  SetGameInfo(PgnRound, "?");
+  SetGameInfo(PgnDate, "????.??.??");
+  SetGameInfo(PgnWhite, "unknown");
+  SetGameInfo(PgnWhiteElo, "");
+  SetGameInfo(PgnBlack, "Tolvak 23.3 QZ (ZK ltd edition)");
+  SetGameInfo(PgnBlackElo, "");
+  SetGameInfo(GameResult, "*");
 }
 
 }  // namespace tolvak

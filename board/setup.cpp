@@ -87,6 +87,7 @@ void StandardArray(SearchBlock* block) {
 }  // namespace
 
 void SetInitialPosition(SearchBlock* block) {
+  SetUpRefused = 0;
   if (InitialPositionText[0]) {
     // Split into a private table: the words of the command being carried out must survive.
     constexpr int kMaxWords = 16;
@@ -226,10 +227,12 @@ void SetPositionFromFEN(SearchBlock* block, int count, const char* const* fields
     // A rejected stored line must not be tried again by the fallback, or the fallback never ends.
     if (stored_line) InitialPositionText[0] = '\0';
     SetInitialPosition(block);
+    SetUpRefused = 1;
     Print(kDisplayAlways, "Illegal position, using normal initial chess position\n");
     return;
   }
 
+  SetUpRefused = 0;
   if (LogFile) DisplayBoard(LogFile, block->pos);
   block->rep_index[0] = block->rep_index[1] = 0;
   state.rule_50_moves = 0;

@@ -12,6 +12,11 @@ namespace tolvak {
 inline constexpr int kInitialPositionTextSize = 256;
 inline char InitialPositionText[kInitialPositionTextSize] = "";
 
+// 1 when the last FEN set-up was refused and the initial position stands in its place; 0 after an
+// accepted one and after SetInitialPosition. Written by SetPositionFromFEN and SetInitialPosition; the
+// test runner sets -1 before a command to see whether that command set a position up at all.
+inline int SetUpRefused = 0;
+
 // The stored line when one is set, else the standard array. Leaves MoveNumber alone.
 void SetInitialPosition(SearchBlock* block);
 

@@ -10,6 +10,7 @@
 #include "board/setup.h"
 #include "book/book_file.h"
 #include "platform/fatal_exit.h"
+#include "platform/file.h"
 
 namespace tolvak {
 
@@ -393,7 +394,7 @@ void CreateBook(SearchBlock* block, const char* pgn_path, const char* book_name,
   std::snprintf(name, sizeof name, "%s%s", book_name, std::strstr(book_name, ".bin") ? "" : ".bin");
   const MergeRules rules{!std::strstr(name, "book.bin"), min_play, win_lose_percent / 100};
 
-  std::FILE* pgn = std::fopen(pgn_path, "r");
+  std::FILE* pgn = OpenRegularFile(pgn_path);
   if (!pgn) {
     std::printf("file %s does not exist.\n", pgn_path);
     std::fflush(stdout);

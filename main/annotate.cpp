@@ -18,6 +18,7 @@
 #include "main/game_history.h"
 #include "main/game_records.h"
 #include "main/interpreter.h"
+#include "platform/file.h"
 #include "search/search.h"
 #include "search/search_state.h"
 #include "search/transref.h"
@@ -387,7 +388,11 @@ int CommandAnnotate(SearchBlock*) {
   return kDone;
 }
 
-void AnnotateGame() {
+namespace {
+
+// Start, steps 1 to 6: the arguments, the two files and the document head. false (after its message)
+// when the command goes no further.
+bool OpenJob(Job& job) {
   static char words[kMaxArgs][kArgSize];
   char line[kCommandLineSize];
   std::snprintf(line, sizeof line, "%s", CommandLine);
@@ -395,16 +400,15 @@ void AnnotateGame() {
   if (count < 6) {
     std::printf("usage: annotate <file> <color> <moves> <margin> <time> [nmoves]\n");
     std::fflush(stdout);
-    return;
+    return false;
   }
-  Job job;
   if (std::strcmp(words[0], "annotateh") == 0) job.format = Format::kHtml;
   if (std::strcmp(words[0], "annotatet") == 0) job.format = Format::kLatex;
   job.line_end = job.format == Format::kHtml ? "<br>" : job.format == Format::kLatex ? "\\\\" : "";
-  job.in = std::fopen(words[1], "r");
+  job.in = OpenRegularFile(words[1]);
   if (!job.in) {
     Print(kDisplayAlways, "unable to open %s for input\n", words[1]);
-    return;
+    return false;
   }
   const char* suffix = job.format == Format::kHtml ? ".html" : job.format == Format::kLatex ? ".tex" : ".can";
   const std::string output_name = std::string(words[1]) + suffix;
@@ -412,26 +416,238 @@ void AnnotateGame() {
   if (!job.out) {
     Print(kDisplayAlways, "unable to open %s for output\n", output_name.c_str());
     std::fclose(job.in);
-    return;
+    job.in = nullptr;
+    return false;
   }
   if (job.format == Format::kHtml) WriteAnnotateHtmlHeader(job.out, output_name.c_str());
   if (job.format == Format::kLatex) WriteAnnotateLatexHeader(job.out);
   job.colour = words[2];
   job.player = job.colour.size() > 2;
   // Move range: "first-last" or "first" (to 999); a bound that is no number keeps its default.
-  {
-    const char* end = nullptr;
-    job.first = LeadingInt(words[3], 1, &end);
-    if (std::strchr(words[3], '-')) {
-      const char* dash = std::strchr(end && *end == '-' ? end : words[3], '-');
-      job.last = LeadingInt(dash + 1, 999);
-    }
+  const char* end = nullptr;
+  job.first = LeadingInt(words[3], 1, &end);
+  if (std::strchr(words[3], '-')) {
+    const char* dash = std::strchr(end && *end == '-' ? end : words[3], '-');
+    job.last = LeadingInt(dash + 1, 999);
   }
   job.margin = ScaledRound(words[4], PieceValues[kPawn][kWhite]);
   job.time = ScaledRound(words[5], 100);
   job.nmoves = count > 6 ? LeadingInt(words[6], 1) : 1;
-  const int best_searches = job.nmoves < 0 ? -job.nmoves : job.nmoves;
+  return true;
+}
 
+// Each game, step 3: 0 black, 1 white, 2 both; -1 (after its message) when the colour code is bad or
+// the player name is in neither name tag.
+int SideToAnnotate(const Job& job) {
+  if (job.player) {
+    if (std::strstr(PgnWhite, job.colour.c_str())) return 1;
+    if (std::strstr(PgnBlack, job.colour.c_str())) return 0;
+    Print(kDisplayAlways, "Player name doesn't match any PGN name tag, retry\n");
+    return -1;
+  }
+  if (job.colour == "w") return 1;
+  if (job.colour == "b") return 0;
+  if (job.colour == "wb" || job.colour == "bw") return 2;
+  Print(kDisplayAlways, "invalid color specification, retry\n");
+  return -1;
+}
+
+// What the searches of one main-line move found: the best moves in the order found, of which the first
+// `kept` are shown as alternatives (a last one within the margin of the played move is not), and the
+// played move's own value and line.
+struct MoveSearches {
+  std::vector<Result> found;
+  std::size_t kept = 0;
+  Result played{-999999, {}};
+};
+
+// Each move, step 5: the best-move searches, then the played move alone when they did not reach it.
+void SearchMainLineMove(const Job& job, int wtm, Move move, MoveSearches& searches) {
+  SearchBlock* root = SearchBlocks[0];
+  const int best_searches = job.nmoves < 0 ? -job.nmoves : job.nmoves;
+  Thinking = 1;
+  LastPV.pathl = LastPV.pathd = 0;
+  root->position_state[1] = root->position_state[0];
+  BuildRootMoveList(wtm);
+  SearchTimeLimit = job.time;
+  SearchDepthLimit = job.saved_depth;
+  bool played_found = false;
+  for (int i = 0; best_searches >= 1; ++i) {
+    Print(kDisplayAlways, "\n              Searching all legal moves.");
+    Print(kDisplayAlways, "----------------------------------\n");
+    Result r;
+    r.value = Search(wtm, 1);
+    r.line = root->pv[0];
+    searches.found.push_back(r);
+    const Move first_move = r.line.path[1];
+    if (first_move == move) {
+      searches.played = r;
+      played_found = true;
+    }
+    RemoveRootMove(first_move);
+    searches.kept = searches.found.size();
+    if (RootMoveCount == 0) break;
+    if (job.margin >= 0 && job.nmoves > 0 && played_found && job.margin + searches.played.value > r.value) {
+      searches.kept = searches.found.size() - 1;
+      break;
+    }
+    if (i + 1 >= best_searches) break;
+    SearchTimeLimit = 3 * job.time;
+    SearchDepthLimit = searches.found[0].line.pathd;
+  }
+  if (!played_found) {
+    Print(kDisplayAlways, "\n              Searching only the move played in game.");
+    Print(kDisplayAlways, "--------------------\n");
+    RootMoveCount = 1;
+    RootMoves[0] = RootMove{0, move, 0};
+    SearchOnlyMove = move;
+    const int depth = searches.found.empty() ? job.saved_depth : searches.found[0].line.pathd;
+    SearchDepthLimit = depth;
+    SearchTimeLimit = depth == job.saved_depth ? job.time : 3 * job.time;
+    searches.played.value = Search(wtm, 1);
+    searches.played.line = root->pv[0];
+    SearchOnlyMove = 0;
+  }
+  SearchDepthLimit = job.saved_depth;
+  SearchTimeLimit = job.time;
+  Thinking = 0;
+}
+
+// Each move, step 6: whether the played move falls short of the best by more than the margin.
+bool WorthAnnotating(const Job& job, const MoveSearches& searches) {
+  const Result& played = searches.played;
+  if (played.line.pathd <= 1 || played.line.pathl <= 0) return false;
+  // nmoves 0: the played move alone, with nothing to compare; only a negative margin shows it.
+  if (searches.found.empty()) return job.margin < 0;
+  const Result& best = searches.found[0];
+  if (job.margin + played.value >= best.value) return false;
+  return !(best.line.path[1] == played.line.path[1] && job.margin >= 0 && job.nmoves == 1);
+}
+
+// Each move, step 7: the diagram, the played move's line and the best moves' lines.
+void WriteAnnotation(const Job& job, int wtm, Move move, const MoveSearches& searches, bool& line_open) {
+  SearchBlock* root = SearchBlocks[0];
+  if (wtm) {
+    std::fprintf(job.out, "%s\n", job.line_end);
+    line_open = true;
+  } else {
+    line_open = false;
+  }
+  if (job.format == Format::kHtml) WriteAnnotateHtmlBoard(job.out, root, wtm);
+  if (job.format == Format::kLatex) WriteAnnotateLatexBoard(job.out, root, wtm);
+  WriteVariation(job, root, wtm, searches.played);
+  for (std::size_t i = 0; i < searches.kept; ++i)
+    if (searches.found[i].line.path[1] != move) WriteVariation(job, root, wtm, searches.found[i]);
+  if (job.format == Format::kHtml) std::fputs("<br>\n", job.out);
+}
+
+// Each move, step 9: the moves named in the game's comments and variations, each searched alone in the
+// position before the main-line move. Returns the first item after them.
+int SearchSuggestedMoves(const Job& job, int wtm, const MoveSearches& searches, bool& line_open) {
+  SearchBlock* root = SearchBlocks[0];
+  int item = ReadPGNItem(job.in, 1);
+  for (; item == kPgnSuggestion; item = ReadPGNItem(job.in, 1)) {
+    const int suggested = ParsePGNMoveToken(root, CommandLine, 0, wtm);
+    if (suggested <= 0) continue;
+    Thinking = 1;
+    Print(kDisplayAlways, "\n              Searching only the move suggested.");
+    Print(kDisplayAlways, "--------------------\n");
+    SearchOnlyMove = static_cast<Move>(suggested);
+    SearchTimeLimit = 3 * job.time;
+    SearchDepthLimit = searches.found.empty() ? job.saved_depth : searches.found[0].line.pathd;
+    const int v = Search(wtm, 0);
+    SearchDepthLimit = job.saved_depth;
+    SearchTimeLimit = job.time;
+    SearchOnlyMove = 0;
+    Thinking = 0;
+    const PrincipalVariation& pv = root->pv[0];
+    if (pv.pathd <= 1 || pv.pathl <= 0) continue;
+    if (wtm && !line_open) {
+      std::fprintf(job.out, "%s\n", job.line_end);
+      line_open = true;
+    }
+    std::fprintf(job.out, "                ({suggested %d:%s}", pv.pathd, FormatScore(v, wtm));
+    root->position_state[1] = root->position_state[0];
+    int side = wtm, made = 0;
+    for (int ply = 1; ply <= pv.pathl && ply < 64; ++ply) {
+      if (!MoveIsLegal(root, ply, side, pv.path[ply])) break;
+      std::fprintf(job.out, " %s", MoveToSan(root, pv.path[ply], ply, side));
+      MakeMove(root, ply, pv.path[ply], side);
+      ++made;
+      side ^= 1;
+    }
+    for (int ply = made; ply >= 1; --ply) {
+      side ^= 1;
+      UnmakeMove(root, ply, pv.path[ply], side);
+    }
+    std::fprintf(job.out, " %s)%s\n",
+                 ScoreToAnnotationSymbol(v, wtm, job.format == Format::kHtml, job.format == Format::kLatex),
+                 job.line_end);
+  }
+  return item;
+}
+
+// The main line of one game, from the move token in CommandLine (item). Returns the item that ended
+// it: a tag of the next game or the end of the file.
+int AnnotateMainLine(const Job& job, int side_to_annotate, int item) {
+  SearchBlock* root = SearchBlocks[0];
+  bool line_open = false;  // the output line of a White move was ended early
+  while (item == kPgnMove) {
+    // 1. The move; a result, "exit" or a move that cannot be read ends the game.
+    std::fflush(job.out);
+    const int wtm = WhiteToMove;
+    const int parsed = ParsePGNMoveToken(root, CommandLine, 0, wtm);
+    if (parsed <= 0) {
+      // The rest of a game after a move that cannot be read belongs to no position we have.
+      if (parsed == 0 && !PgnResultToken(CommandLine)) {
+        ReportIllegalPgnToken(MoveNumber, CommandLine);
+        return SkipToNextGame(job.in);
+      }
+      return ReadPGNItem(job.in, 0);
+    }
+    const Move move = static_cast<Move>(parsed);
+
+    // 2-3. Its text to the history, the console and the copy.
+    char text[16];
+    std::snprintf(text, sizeof text, "%s", MoveToSan(root, move, 0, wtm));
+    WriteHistorySlot(HistoryFile, HistorySlotIndex(MoveNumber, wtm), text);
+    Print(kDisplayAlways, "%s(%d): %s\n", wtm ? "White" : "Black", MoveNumber, text);
+    if (wtm)
+      std::fprintf(job.out, "%3d.%8s", MoveNumber, text);
+    else if (!line_open)
+      std::fprintf(job.out, "%8s\n", text);
+    else
+      std::fprintf(job.out, "%3d.%s%8s\n", MoveNumber, "     ...", text);
+
+    // 4-7. Within the range and for the chosen side: search, decide, annotate.
+    MoveSearches searches;
+    const bool chosen = job.first <= MoveNumber && MoveNumber <= job.last &&
+                        (side_to_annotate == 2 || side_to_annotate == wtm);
+    if (!chosen) {
+      line_open = false;
+    } else {
+      SearchMainLineMove(job, wtm, move, searches);
+      if (WorthAnnotating(job, searches)) WriteAnnotation(job, wtm, move, searches, line_open);
+    }
+
+    // 9. The suggested moves of the comments and variations after it.
+    item = SearchSuggestedMoves(job, wtm, searches, line_open);
+
+    // 10. The move is made; the next item goes on with the game when it is a move.
+    if (line_open && job.format != Format::kLatex) std::fprintf(job.out, "%s\n", job.line_end);
+    MakeGameMove(root, move, wtm);
+    WhiteToMove ^= 1;
+    if (WhiteToMove) ++MoveNumber;
+  }
+  return item;
+}
+
+}  // namespace
+
+void AnnotateGame() {
+  Job job;
+  if (!OpenJob(job)) return;
+  // Start, step 7: the settings for the searches, then the first item.
   AnnotateActive = 1;
   job.saved_swindle = SwindleMode;
   SwindleMode = 0;
@@ -441,192 +657,24 @@ void AnnotateGame() {
   ReadPGNItem(nullptr, 0);
   int item = ReadPGNItem(job.in, 0);
   while (item != kPgnEnd) {
-    // A new game: its first tag (if any) is read already and has emptied the stored start position.
+    // Each game, step 1: its first tag (if any) is read already and has emptied the stored start
+    // position; the rest of its tags are read (a FEN tag sets the position and the side to move up).
     ponder_move = 0;
     LastPV.pathl = LastPV.pathd = 0;
     root->pv[0].pathl = root->pv[0].pathd = 0;
     StartGameFromInitialPosition(root);
     while (item == kPgnTag) item = ReadPGNItem(job.in, 0);
     if (item == kPgnEnd) break;
-    // A FEN tag has set the position up; the side to move comes from it.
+    // Steps 2-3: the header, then the side to annotate.
     WriteGameHeader(job);
-    int side_to_annotate;  // 0 black, 1 white, 2 both
-    if (!job.player) {
-      if (job.colour == "w")
-        side_to_annotate = 1;
-      else if (job.colour == "b")
-        side_to_annotate = 0;
-      else if (job.colour == "wb" || job.colour == "bw")
-        side_to_annotate = 2;
-      else {
-        Print(kDisplayAlways, "invalid color specification, retry\n");
-        EndGameEarly(job);
-        Finish(job);
-        return;
-      }
-    } else if (std::strstr(PgnWhite, job.colour.c_str())) {
-      side_to_annotate = 1;
-    } else if (std::strstr(PgnBlack, job.colour.c_str())) {
-      side_to_annotate = 0;
-    } else {
-      Print(kDisplayAlways, "Player name doesn't match any PGN name tag, retry\n");
+    const int side_to_annotate = SideToAnnotate(job);
+    if (side_to_annotate < 0) {
       EndGameEarly(job);
       Finish(job);
       return;
     }
-    bool line_open = false;  // the output line of a White move was ended early
-    // The best-move searches of the current move, in the order found; the first `kept` of them are
-    // shown as alternatives (a last one that is within the margin of the played move is not).
-    std::vector<Result> found;
-    std::size_t kept = 0;
-    while (item == kPgnMove) {
-      std::fflush(job.out);
-      const int wtm = WhiteToMove;
-      const int parsed = ParsePGNMoveToken(root, CommandLine, 0, wtm);
-      if (parsed <= 0) {
-        item = ReadPGNItem(job.in, 0);
-        break;
-      }
-      const Move move = static_cast<Move>(parsed);
-      char text[16];
-      std::snprintf(text, sizeof text, "%s", MoveToSan(root, move, 0, wtm));
-      WriteHistorySlot(HistoryFile, HistorySlotIndex(MoveNumber, wtm), text);
-      Print(kDisplayAlways, "%s(%d): %s\n", wtm ? "White" : "Black", MoveNumber, text);
-      if (wtm)
-        std::fprintf(job.out, "%3d.%8s", MoveNumber, text);
-      else if (!line_open)
-        std::fprintf(job.out, "%8s\n", text);
-      else
-        std::fprintf(job.out, "%3d.%s%8s\n", MoveNumber, "     ...", text);
-
-      found.clear();
-      kept = 0;
-      const bool annotate = job.first <= MoveNumber && MoveNumber <= job.last &&
-                            (side_to_annotate == 2 || side_to_annotate == wtm);
-      if (!annotate) {
-        line_open = false;
-      } else {
-        Thinking = 1;
-        LastPV.pathl = LastPV.pathd = 0;
-        root->position_state[1] = root->position_state[0];
-        BuildRootMoveList(wtm);
-        SearchTimeLimit = job.time;
-        SearchDepthLimit = job.saved_depth;
-        Result played{-999999, {}};
-        bool played_found = false;
-        for (int i = 0; best_searches >= 1; ++i) {
-          Print(kDisplayAlways, "\n              Searching all legal moves.");
-          Print(kDisplayAlways, "----------------------------------\n");
-          Result r;
-          r.value = Search(wtm, 1);
-          r.line = root->pv[0];
-          found.push_back(r);
-          const Move first_move = r.line.path[1];
-          if (first_move == move) {
-            played = r;
-            played_found = true;
-          }
-          RemoveRootMove(first_move);
-          kept = found.size();
-          if (RootMoveCount == 0) break;
-          if (job.margin >= 0 && job.nmoves > 0 && played_found && job.margin + played.value > r.value) {
-            kept = found.size() - 1;
-            break;
-          }
-          if (i + 1 >= best_searches) break;
-          SearchTimeLimit = 3 * job.time;
-          SearchDepthLimit = found[0].line.pathd;
-        }
-        if (!played_found) {
-          Print(kDisplayAlways, "\n              Searching only the move played in game.");
-          Print(kDisplayAlways, "--------------------\n");
-          RootMoveCount = 1;
-          RootMoves[0] = RootMove{0, move, 0};
-          SearchOnlyMove = move;
-          const int depth = found.empty() ? job.saved_depth : found[0].line.pathd;
-          SearchDepthLimit = depth;
-          SearchTimeLimit = depth == job.saved_depth ? job.time : 3 * job.time;
-          played.value = Search(wtm, 1);
-          played.line = root->pv[0];
-          SearchOnlyMove = 0;
-        }
-        SearchDepthLimit = job.saved_depth;
-        SearchTimeLimit = job.time;
-        Thinking = 0;
-
-        bool show = played.line.pathd > 1 && played.line.pathl > 0;
-        if (show && found.empty()) {
-          // nmoves 0: the played move alone, with nothing to compare; only a negative margin shows it.
-          show = job.margin < 0;
-        } else if (show) {
-          if (job.margin + played.value >= found[0].value) show = false;
-          if (found[0].line.path[1] == played.line.path[1] && job.margin >= 0 && job.nmoves == 1) show = false;
-        }
-        if (show) {
-          if (wtm) {
-            std::fprintf(job.out, "%s\n", job.line_end);
-            line_open = true;
-          } else {
-            line_open = false;
-          }
-          if (job.format == Format::kHtml) WriteAnnotateHtmlBoard(job.out, root, wtm);
-          if (job.format == Format::kLatex) WriteAnnotateLatexBoard(job.out, root, wtm);
-          WriteVariation(job, root, wtm, played);
-          for (std::size_t i = 0; i < kept; ++i)
-            if (found[i].line.path[1] != move) WriteVariation(job, root, wtm, found[i]);
-          if (job.format == Format::kHtml) std::fputs("<br>\n", job.out);
-        }
-      }
-
-      // Moves named in the game's comments and variations, searched for the position before the move.
-      item = ReadPGNItem(job.in, 1);
-      while (item == kPgnSuggestion) {
-        const int suggested = ParsePGNMoveToken(root, CommandLine, 0, wtm);
-        if (suggested > 0) {
-          Thinking = 1;
-          Print(kDisplayAlways, "\n              Searching only the move suggested.");
-          Print(kDisplayAlways, "--------------------\n");
-          SearchOnlyMove = static_cast<Move>(suggested);
-          SearchTimeLimit = 3 * job.time;
-          SearchDepthLimit = found.empty() ? job.saved_depth : found[0].line.pathd;
-          const int v = Search(wtm, 0);
-          SearchDepthLimit = job.saved_depth;
-          SearchTimeLimit = job.time;
-          SearchOnlyMove = 0;
-          Thinking = 0;
-          const PrincipalVariation& pv = root->pv[0];
-          if (pv.pathd > 1 && pv.pathl > 0) {
-            if (wtm && !line_open) {
-              std::fprintf(job.out, "%s\n", job.line_end);
-              line_open = true;
-            }
-            std::fprintf(job.out, "                ({suggested %d:%s}", pv.pathd, FormatScore(v, wtm));
-            root->position_state[1] = root->position_state[0];
-            int side = wtm, made = 0;
-            for (int ply = 1; ply <= pv.pathl && ply < 64; ++ply) {
-              if (!MoveIsLegal(root, ply, side, pv.path[ply])) break;
-              std::fprintf(job.out, " %s", MoveToSan(root, pv.path[ply], ply, side));
-              MakeMove(root, ply, pv.path[ply], side);
-              ++made;
-              side ^= 1;
-            }
-            for (int ply = made; ply >= 1; --ply) {
-              side ^= 1;
-              UnmakeMove(root, ply, pv.path[ply], side);
-            }
-            std::fprintf(job.out, " %s)%s\n",
-                         ScoreToAnnotationSymbol(v, wtm, job.format == Format::kHtml, job.format == Format::kLatex),
-                         job.line_end);
-          }
-        }
-        item = ReadPGNItem(job.in, 1);
-      }
-
-      if (line_open && job.format != Format::kLatex) std::fprintf(job.out, "%s\n", job.line_end);
-      MakeGameMove(root, move, wtm);
-      WhiteToMove ^= 1;
-      if (WhiteToMove) ++MoveNumber;
-    }
+    // The moves, then step 11: the game's end.
+    item = AnnotateMainLine(job, side_to_annotate, item);
     WriteGameEnd(job, root);
   }
   Finish(job);

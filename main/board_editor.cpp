@@ -64,6 +64,8 @@ void FinishEdit(SearchBlock* root) {
   DeriveCastlingRights(root);
   RebuildBitboards(root);
   if (PositionIsIllegal(root)) {
+    // The message promises the normal initial position, not the start of an earlier set-up.
+    InitialPositionText[0] = '\0';
     SetInitialPosition(root);
     Print(kDisplayAlways, "Illegal position, using normal initial chess position\n");
     return;

@@ -11,7 +11,9 @@
 #include "board/pgn_reader.h"
 #include "board/setup.h"
 #include "main/game_history.h"
+#include "main/input.h"
 #include "main/interpreter.h"
+#include "platform/file.h"
 #include "search/search_state.h"
 #include "search/time_control.h"
 
@@ -58,7 +60,20 @@ void ResetTimeControlCounts() {
   MovesToTimeControl[0] = MovesToTimeControl[1] = PrimaryMoves;
 }
 
+void SetUpFenTag(const char* fen) {
+  char line[kCommandLineSize];
+  std::snprintf(line, sizeof line, "setboard %s", fen);
+  RunCommandLine(line);
+}
+
+int ReadConsoleLine(char* out) { return ReadInputLine(1, out); }
+
 }  // namespace
+
+void InstallPgnReaderHooks() {
+  PgnConsoleLine = ReadConsoleLine;
+  PgnFenTagSetUp = SetUpFenTag;
+}
 
 void StartGameFromInitialPosition(SearchBlock* block) {
   SetInitialPosition(block);
@@ -102,7 +117,7 @@ int CommandRead(SearchBlock* block) {
   ForgetLastSearch();
   std::FILE* file = kPgnConsole;
   if (CommandArgCount >= 2) {
-    file = std::fopen(CommandArgs[1], "r");
+    file = OpenRegularFile(CommandArgs[1]);
     if (!file) {
       std::printf("file %s does not exist.\n", CommandArgs[1]);
       std::fflush(stdout);
@@ -117,10 +132,14 @@ int CommandRead(SearchBlock* block) {
     ResetTimeControlCounts();
   }
   ReadPGNItem(nullptr, 0);
-  // Every game of the file is replayed from its own start: the first tag of a game empties the stored
-  // start position (a FEN tag then sets its own), and once moves have been read the game starts anew.
+  if (append) PgnContinueCurrentGame();
+  // Every game of the file is replayed from its own start ("reada" continues the current game with the
+  // first): the first tag of a game empties the stored start position (a FEN tag then sets its own), and
+  // once moves have been read the game starts anew.
   int game = PgnGameNumber;
   bool moves_read = false;
+  bool skipping = false;   // the rest of a game after a move that cannot be read
+  bool line_open = false;  // move texts written since the last line break
   for (;;) {
     if (!from_file) {
       std::printf("read.%s(%d): ", WhiteToMove ? "White" : "Black", MoveNumber);
@@ -129,6 +148,7 @@ int CommandRead(SearchBlock* block) {
     int item = ReadPGNItem(file, 0);
     if (PgnGameNumber != game) {
       game = PgnGameNumber;
+      skipping = false;
       if (moves_read || !append) {
         StartGameFromInitialPosition(block);
         ResetTimeControlCounts();
@@ -139,13 +159,27 @@ int CommandRead(SearchBlock* block) {
     if (item != kPgnMove) continue;
     int parsed = ParsePGNMoveToken(block, CommandLine, 0, WhiteToMove);
     if (parsed < 0) break;
-    if (parsed == 0) continue;
+    if (skipping) continue;
+    if (parsed == 0) {
+      if (PgnResultToken(CommandLine)) continue;
+      // The moves after it would be played by the wrong side: the game stops at its last legal move.
+      if (line_open) std::printf("\n");
+      line_open = false;
+      ReportIllegalPgnToken(MoveNumber, CommandLine);
+      if (!from_file) break;
+      skipping = true;
+      continue;
+    }
     Move move = static_cast<Move>(parsed);
     char text[16];
     std::snprintf(text, sizeof text, "%s", MoveToSan(block, move, 0, WhiteToMove));
     if (from_file) {
       std::printf("%s ", text);
-      if (!WhiteToMove && MoveNumber % 8 == 0) std::printf("\n");
+      line_open = true;
+      if (!WhiteToMove && MoveNumber % 8 == 0) {
+        std::printf("\n");
+        line_open = false;
+      }
     }
     WriteHistorySlot(HistoryFile, HistorySlotIndex(MoveNumber, WhiteToMove), text);
     MakeGameMove(block, move, WhiteToMove);
@@ -172,7 +206,7 @@ int CommandLoad(SearchBlock*) {
     Say("usage:  input <filename> title\n");
     return kDone;
   }
-  std::FILE* file = std::fopen(CommandArgs[1], "r");
+  std::FILE* file = OpenRegularFile(CommandArgs[1]);
   if (!file) {
     Say("file does not exist.\n");
     return kDone;

@@ -16,6 +16,9 @@ int CommandSavegame(SearchBlock* block);  // "savegame [file]"
 int CommandPgn(SearchBlock* block);       // "pgn <tag> <value...>"
 int CommandTags(SearchBlock* block);      // "tags"
 
+// Fills the PGN reader's hooks: the console through the command input, a FEN tag through "setboard".
+void InstallPgnReaderHooks();
+
 // Puts the game at its start: the stored start position (else the standard array) at move 1; a start
 // with Black to move leaves a pass for White in the history, as a set-up does.
 void StartGameFromInitialPosition(SearchBlock* block);

@@ -18,6 +18,7 @@
 #include "epd/glue.h"
 #include "evaluate/evaluate.h"
 #include "main/game_commands.h"
+#include "main/game_records.h"
 #include "main/input.h"
 #include "main/interpreter.h"
 #include "main/main_loop.h"
@@ -111,6 +112,7 @@ int ProgramMain(int argc, char** argv) {
   // Faults found in the lower rooms leave through the same exit.
   ProgramThread = std::this_thread::get_id();
   FatalExitHook = ExitProgram;
+  InstallPgnReaderHooks();
   // The command argument buffers are static (CommandArgs).
 
   for (int i = 1; i < argc; ++i) {

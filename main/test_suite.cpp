@@ -9,10 +9,12 @@
 #include "board/game_state.h"
 #include "board/notation.h"
 #include "board/output.h"
+#include "board/setup.h"
 #include "book/book_file.h"
 #include "main/input.h"
 #include "main/interpreter.h"
 #include "main/tool_number.h"
+#include "platform/file.h"
 #include "search/search.h"
 #include "search/search_state.h"
 #include "search/transref.h"
@@ -113,6 +115,12 @@ bool RefuseShellEscape(const char* line) {
   return true;
 }
 
+// A record whose position the set-up refused is reported and left out: the initial position that
+// stands in for it is no test position.
+void ReportRefusedPosition(const char* record) {
+  Print(kDisplayAlways, "Error illegal position, input string follows\n%s\n", record);
+}
+
 void TitleBanner(char (*words)[kArgSize], int count) {
   Print(kDisplayAlways, "%s", kBannerRule);
   Print(kDisplayAlways, "! ");
@@ -147,7 +155,7 @@ int TestAnswerIsRight(Move move) {
 
 void RunTestSuite(const char* path) {
   SearchBlock* root = SearchBlocks[0];
-  std::FILE* file = std::fopen(path, "r");
+  std::FILE* file = OpenRegularFile(path);
   if (!file) {
     std::printf("file %s does not exist.\n", path);
     std::fflush(stdout);
@@ -164,6 +172,9 @@ void RunTestSuite(const char* path) {
   CloseBooks();
   TestRun run;
   static char words[kMaxArgs][kArgSize];
+  static char refused[kLineSize];  // the line whose set-up was refused
+  refused[0] = 0;
+  SetUpRefused = 0;
   do {
     CutLine(line);
     int count = TokenizeLine(line, words, " ;");
@@ -171,6 +182,10 @@ void RunTestSuite(const char* path) {
     if (count > 0 && std::strcmp(words[0], "title") == 0) {
       TitleBanner(words, count);
     } else if (count > 0 && std::strcmp(words[0], "solution") == 0) {
+      if (SetUpRefused) {
+        ReportRefusedPosition(refused);
+        continue;
+      }
       SolutionCount = 0;
       AvoidSolutions = 0;
       Print(kDisplayAlways, "solution ");
@@ -188,8 +203,17 @@ void RunTestSuite(const char* path) {
       }
       SearchAndJudge(root, run);
     } else if (!RefuseShellEscape(line)) {
+      // -1 tells a line that set nothing up (it leaves the mark) from one that did.
+      const int refused_before = SetUpRefused;
+      SetUpRefused = -1;
+      char copy[kLineSize];
+      std::snprintf(copy, sizeof copy, "%s", line);
       SetCommandLine(line);
       ExecuteOption(root);
+      if (SetUpRefused < 0)
+        SetUpRefused = refused_before;
+      else if (SetUpRefused)
+        std::snprintf(refused, sizeof refused, "%s", copy);
     }
   } while (std::fgets(line, sizeof line, file));
   std::fclose(file);
@@ -198,7 +222,7 @@ void RunTestSuite(const char* path) {
 
 void RunEPDTestSuite(const char* path) {
   SearchBlock* root = SearchBlocks[0];
-  std::FILE* file = std::fopen(path, "r");
+  std::FILE* file = OpenRegularFile(path);
   if (!file) {
     std::printf("file %s does not exist.\n", path);
     std::fflush(stdout);
@@ -208,8 +232,10 @@ void RunEPDTestSuite(const char* path) {
   TestRun run;
   static char line[kLineSize];
   static char words[kMaxArgs][kArgSize];
+  static char record[kLineSize];
   while (std::fgets(line, sizeof line, file)) {
     CutLine(line);
+    std::memcpy(record, line, sizeof record);
     char* opcode = std::strstr(line, " bm ");
     if (!opcode) opcode = std::strstr(line, " am ");
     if (!opcode) {
@@ -244,6 +270,10 @@ void RunEPDTestSuite(const char* path) {
     for (int i = 0; i < fields; ++i)
       used += std::snprintf(setboard + used, sizeof setboard - static_cast<std::size_t>(used), " %s", words[i]);
     RunCommandLine(setboard);
+    if (SetUpRefused) {
+      ReportRefusedPosition(record);
+      continue;
+    }
 
     int count = TokenizeLine(solutions, words, " ;");
     SolutionCount = 0;

@@ -203,6 +203,31 @@ class AnnotateTest(unittest.TestCase):
         self.assertLessEqual(counts[3][0], 3)
         self.assertEqual(counts[3][1], 0)
 
+    # After an illegal main-line move every token left in the game began a header-only copy of it; and a
+    # game whose first tag (a FEN) followed the "*" of the one before was set up before that game's last
+    # move was made, which then went to the new board and the new game's moves were lost.
+    def test_a_game_ends_cleanly_before_the_next(self):
+        illegal = ('[Event "Bad"]\n[Result "*"]\n\n1. e4 e5 2. Qh4 Nc6 3. Bc4 Nf3 *\n\n'
+                   '[Event "Next"]\n[Result "*"]\n\n1. d4 *\n')
+        fen_next = ('[Event "a"]\n\n1. e4 e5 2. Nf3 Nc6 *\n\n[FEN "4k3/8/8/8/8/8/8/R3K3 w Q - 0 1"]\n[SetUp "1"]\n\n'
+                    "1. O-O-O Ke7 2. Rd7+ Ke6 *\n")
+        with Tolvak() as t:
+            t.start()
+            t.write_file("bad.pgn", illegal)
+            t.write_file("fen.pgn", fen_next)
+            for line in ["easy", "sd 2", "annotate bad.pgn w 1-999 0.5 100", "annotate fen.pgn wb 1-999 0.5 100"]:
+                t.send(line)
+            code, out = t.close(120)
+            self.assertEqual(code, 0, out[-3000:])
+            bad, fen = read(t.path("bad.pgn.can")), read(t.path("fen.pgn.can"))
+        self.assertIn("ERROR!  move 2: Qh4 is illegal (line 4)\n", out)
+        self.assertEqual(re.findall(r'^\[Event "(.*)"\]', bad, re.M), ["Bad", "Next"])
+        self.assertRegex(bad, r"\n  1\.      d4\n")
+        self.assertEqual(re.findall(r'^\[Event "(.*)"\]', fen, re.M), ["a", "?"])
+        self.assertRegex(fen, r"\n  2\.     Nf3     Nc6\n")
+        self.assertIn('[FEN "4k3/8/8/8/8/8/8/R3K3 w Q - 0 1"]', fen)
+        self.assertRegex(fen, r"\n  1\.   O-O-O     Ke7\n  2\.    Rd7\+\n(.*\n)*  2\.     \.\.\.     Ke6\n")
+
     def test_typesetting_needs_chess12(self):
         tools = [shutil.which("pdflatex"), shutil.which("kpsewhich")]
         if not all(tools):

@@ -7,6 +7,7 @@ tools/oracle/pgn_fixture.mjs with chess.js; savegame output is checked by Debian
 import os
 import re
 import subprocess
+import tempfile
 import unittest
 
 from tolvak_driver import Tolvak
@@ -165,10 +166,43 @@ class PgnRecordsTest(unittest.TestCase):
             self.assertEqual(saved[-1], "8/8/8/4k3/4P3/5K2/8/8 w - -")
             with open(t.path("s_fen.pgn")) as f:
                 text = f.read()
-            # The tag strings survive from game to game (WhiteElo comes from the TWIC game before).
-            self.assertRegex(text, r'\[White "O\'Neill, \\"Tiny\\" Tim"\]\n\[WhiteElo "\d*"\]\n\[Black "Back\\\\Slash"\]\n')
-            self.assertIn('[FEN "8/8/8/4k3/8/8/4PK2/8 b - - 0 1"]\n[SetUp "1"]\n\n1... Kd5 2. Ke3 Ke5 3. Kf3 Kf5 4. e4+ '
-                          'Ke5 1/2-1/2\n', text)
+            # A game's tags are its own: the TWIC game read before leaves nothing of its tags behind.
+            self.assertRegex(text, r'\[White "O\'Neill, \\"Tiny\\" Tim"\]\n\[WhiteElo ""\]\n\[Black "Back\\\\Slash"\]\n')
+            self.assertIn('[Result "*"]\n[FEN "8/8/8/4k3/8/8/4PK2/8 b - - 0 1"]\n[SetUp "1"]\n\n1... Kd5 2. Ke3 Ke5 3. Kf3 '
+                          'Kf5 4. e4+ Ke5 *\n', text)
+
+    # "reada" of a file with tags forgot the stored start position, so savegame wrote a game that does
+    # not replay.
+    def test_reada_keeps_the_stored_start_position(self):
+        if not os.access(PGN_EXTRACT, os.X_OK):
+            self.fail("pgn-extract is missing: run tools/setup.sh (Debian package pgn-extract)")
+        out, t = self.run_script(["setboard 4k3/8/8/8/8/8/8/4K3 w - -", "reada cont.pgn", "savegame out.pgn"],
+                                 {"cont.pgn": '[Event "c"]\n[Site "c"]\n\n2. Kd2 Kd7 *\n'})
+        text = self.saved_files["out.pgn"]
+        self.assertIn('[Event "c"]\n', text)
+        self.assertIn('[FEN "4k3/8/8/8/8/8/8/4K3 w - - 0 1"]\n[SetUp "1"]\n\n1. Kd2 Kd7 *\n', text)
+        with tempfile.NamedTemporaryFile("w", suffix=".pgn") as f:
+            f.write(text)
+            f.flush()
+            run = subprocess.run([PGN_EXTRACT, "-s", f.name], capture_output=True, text=True, timeout=30)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertNotRegex(run.stderr, r"(?i)error|illegal", run.stderr)
+
+    # An unreadable move was dropped without a word and the moves after it were played by the other side.
+    def test_an_unreadable_move_is_reported_and_ends_its_game(self):
+        with open(os.path.join(SHARED, "pgn", "parser-tests", "immortal-games.pgn"), encoding="utf-8", errors="replace") as f:
+            first_game = split_games(f.read())[0]
+        second = '[Event "b"]\n\n1. d4 *\n'
+        out, _ = self.run_script(["read immortal.pgn", "savepos", "read two.pgn", "savepos",
+                                  "read", "e4 Bb6 e5", "savepos"],
+                                 {"immortal.pgn": first_game, "two.pgn": "1. e4 e5 2. Bb6 a6 3. Nf3 *\n\n" + second})
+        self.assertIn("\nERROR!  move 5: Nd7 is illegal (line 17)\n", out)
+        self.assertIn("ERROR!  move 2: Bb6 is illegal (line 1)\n", out)
+        self.assertIn("ERROR!  move 1: Bb6 is illegal (line 1)\n", out)
+        self.assertEqual([fen4(s) for s in SAVED.findall(out)],
+                         ["rnbqk2r/ppp1bppp/4pn2/3p2B1/2PP4/2N2N2/PP2PPPP/R2QKB1R b KQkq -",
+                          "rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq -",
+                          "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -"])
 
     def test_savegame_golden_files_read_by_the_oracle(self):
         # Exact savegame bytes (the date aside) of a TWIC game and of a game that began with Black to
@@ -235,6 +269,26 @@ class PgnRecordsTest(unittest.TestCase):
                           if os.path.basename(n).startswith(("log.", "game.")))
             self.assertEqual(held, ["game.002", "log.002"])
             t.close()
+
+    # On a FIFO the open waited for a writer for ever, and /dev/zero was read without end.
+    def test_readers_open_regular_files_only(self):
+        with Tolvak() as t:
+            t.start()
+            t.send(NO_PONDER)
+            os.mkfifo(t.path("fifo"))
+            os.mkdir(t.path("dir"))
+            expected = []
+            for name in ("fifo", "/dev/zero", "dir"):
+                for line, message in (("read %s", "file %s does not exist."), ("reada %s", "file %s does not exist."),
+                                      ("test %s", "file %s does not exist."), ("load %s x", "file does not exist."),
+                                      ("annotate %s w 1 1 1", "unable to open %s for input"),
+                                      ("x create %s 20", "file %s does not exist.")):
+                    t.send(line % name)
+                    expected.append(message.replace("%s", name) if "%s" in message else message)
+            code, out = t.close(20)
+        self.assertEqual(code, 0, out[-2000:])
+        self.assertEqual(re.findall(r"(file \S+ does not exist\.|file does not exist\.|unable to open \S+ for input)",
+                                    out), expected)
 
     def test_read_from_the_console(self):
         out, _ = self.run_script(["read", "1. e4 {x} e5", "Nf3 exit", "savepos"])

@@ -95,10 +95,12 @@ class EditorRulesTest(unittest.TestCase):
         self.assertEqual(history, "     pass\n")
         self.assertTrue(out.rstrip().endswith("Black(1):"), out[-200:])
 
+    # After a "setboard", an illegal result gave that set-up's position, not the one its message names.
     def test_illegal_results_give_the_initial_position(self):
-        for edit in (["#", "Ke1", "."],
-                     ["#", "Ke1", "a2", "b2", "c2", "d2", "e2", "f2", "g2", "h2", "a3", "c", "Ke8", "."]):
-            out, log, _ = run(["edit", *edit, "savepos"])
+        for before, edit in (([], ["#", "Ke1", "."]),
+                             ([], ["#", "Ke1", "a2", "b2", "c2", "d2", "e2", "f2", "g2", "h2", "a3", "c", "Ke8", "."]),
+                             ([WHITE_TO_MOVE], ["#", "Ke1", "."])):
+            out, log, _ = run([*before, "edit", *edit, "savepos"])
             self.assertIn("Illegal position, using normal initial chess position\n", out)
             self.assertIn("Illegal position, using normal initial chess position\n", log)
             self.assertEqual(SAVED.findall(out), [INITIAL + " w KQkq -"])

@@ -118,6 +118,25 @@ class TestSuiteTest(unittest.TestCase):
         self.assertIn("! " + "x" * 127 + " !\n", out)
         self.assertRegex(out, summary(2, 2))
 
+    # A position the set-up refused was searched as the initial position it fell back to, and scored.
+    def test_an_illegal_position_is_reported_and_not_counted(self):
+        bad = "k7/8/8/8/8/8/8/8 w - -"
+        good = "6k1/5ppp/8/8/8/8/8/R5K1 w - -"
+        with Tolvak() as t:
+            t.write_file("ill.epd", "%s bm e4 d4; id \"no white king\";\n%s bm Ra8; id \"fine\";\n" % (bad, good))
+            t.write_file("ill.tst", "title ill\nsd 1\nsetboard %s\nsolution e4\nsolution d4\n"
+                                    "setboard %s\nsolution Ra8\nend\n" % (bad, good))
+            t.start()
+            t.send("sd 2")
+            t.send("test ill.epd")
+            t.send("test ill.tst")
+            code, out = t.close()
+        self.assertEqual(code, 0, out)
+        self.assertIn("Error illegal position, input string follows\n%s bm e4 d4; id \"no white king\";\n" % bad, out)
+        self.assertEqual(out.count("Error illegal position, input string follows\nsetboard %s\n" % bad), 2)
+        self.assertNotIn("solution 1. e4", out)
+        self.assertEqual(len(re.findall(summary(1, 1), out)), 2)
+
     def test_a_test_file_runs_no_shell_command(self):
         # Mended: every non-solution line of a title file ran as a command, "!" shell escapes included,
         # and an EPD line's text before the opcode went to the interpreter whatever it held.

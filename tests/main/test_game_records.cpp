@@ -9,6 +9,7 @@
 #include "board/game_state.h"
 #include "board/setup.h"
 #include "main/game_history.h"
+#include "main/game_records.h"
 #include "main/interpreter.h"
 
 namespace tolvak {
@@ -20,6 +21,7 @@ class GameRecordsTest : public ::testing::Test {
     block_ = testing::NewBlock();
     saved_root_ = SearchBlocks[0];
     SearchBlocks[0] = block_.get();
+    InstallPgnReaderHooks();
     HistoryFile = std::tmpfile();
     InitialPositionText[0] = '\0';
     SetInitialPosition(block_.get());

@@ -42,6 +42,7 @@ class PgnReaderTest : public ::testing::Test {
     block_ = testing::NewBlock();
     saved_root_ = SearchBlocks[0];
     SearchBlocks[0] = block_.get();
+    InstallPgnReaderHooks();
     HistoryFile = std::tmpfile();
     InitialPositionText[0] = '\0';
     SetInitialPosition(block_.get());
@@ -84,7 +85,8 @@ class PgnReaderTest : public ::testing::Test {
     return items;
   }
 
-  // Replays every game of a file as "read" does, game by game: the final position of each.
+  // Replays every game of a file game by game, as "read" does but going on past a token that is no
+  // move (where "read" stops that game): the final position of each.
   std::vector<std::string> ReplayGames(const std::string& path, std::vector<int>* half_moves = nullptr) {
     std::FILE* f = std::fopen(path.c_str(), "r");
     if (!f) {
@@ -166,23 +168,45 @@ TEST_F(PgnReaderTest, CommentsAndVariationsInBothModes) {
                                                {2, "d4"}, {0, "Nc6"}, {2, "x"}, {0, "Bb5"}}));
 }
 
-TEST_F(PgnReaderTest, TagsAreFoundByContainmentLongerNamesFirst) {
-  auto items = Items(
-      "[WhiteElo \"2700\"]\n[White \"Carlsen, M.\"]\n[BlackElo \"2650\"]\n[Black \"Caruana\"]\n"
-      "[EventDate \"2024.01.01\"]\n[Round \"3.1\"]\n[Site \"Wijk\"]\n[Date \"2024.01.13\"]\n"
-      "[Result \"1-0\"]\n[Annotator \"x\"]\n[Event no quotes]\n\n1. e4\n",
-      0);
-  EXPECT_EQ(items.size(), 12u);
-  EXPECT_EQ(std::string(PgnWhiteElo), "2700");
-  EXPECT_EQ(std::string(PgnWhite), "Carlsen, M.");
-  EXPECT_EQ(std::string(PgnBlackElo), "2650");
-  EXPECT_EQ(std::string(PgnBlack), "Caruana");
-  EXPECT_EQ(std::string(PgnEvent), "2024.01.01");  // EventDate overwrites Event; the unquoted line stores nothing
-  EXPECT_EQ(std::string(PgnRound), "3.1");
-  EXPECT_EQ(std::string(PgnSite), "Wijk");
-  EXPECT_EQ(std::string(PgnDate), "2024.01.13");
-  EXPECT_EQ(std::string(GameResult), "1-0");
+// A tag whose name only begins with a known one (EventDate, WhiteFideId, BlackClock in every TWIC game)
+// overwrote that one's string.
+TEST_F(PgnReaderTest, TagNamesAreComparedExactly) {
+  struct Row {
+    const char* line;
+    char* info;  // the string the line sets; null for a tag that sets none
+    const char* value;
+  };
+  const Row rows[] = {{"[WhiteElo \"2700\"]", PgnWhiteElo, "2700"},
+                      {"[White \"Carlsen, M.\"]", PgnWhite, "Carlsen, M."},
+                      {"[WhiteFideId \"1503014\"]", nullptr, "1503014"},
+                      {"[WhiteTeam \"Reds\"]", nullptr, "Reds"},
+                      {"[BlackElo \"2650\"]", PgnBlackElo, "2650"},
+                      {"[Black \"Caruana\"]", PgnBlack, "Caruana"},
+                      {"[BlackClock \"0:10\"]", nullptr, "0:10"},
+                      {"[Event \"Tata Steel\"]", PgnEvent, "Tata Steel"},
+                      {"[EventDate \"2024.01.01\"]", nullptr, "2024.01.01"},
+                      {"[Round \"3.1\"]", PgnRound, "3.1"},
+                      {"  [Site \"Wijk\"]", PgnSite, "Wijk"},
+                      {"[Date \"2024.01.13\"]", PgnDate, "2024.01.13"},
+                      {"[Result \"1-0\"]", GameResult, "1-0"},
+                      {"[Annotator \"x\"]", nullptr, "x"},
+                      {"[Event no quotes]", nullptr, ""}};
+  std::string text;
+  for (const Row& row : rows) text += std::string(row.line) + "\n";
+  auto items = Items(text + "\n1. e4\n", 0);
+  EXPECT_EQ(items.size(), std::size(rows) + 1);
   EXPECT_EQ(items.back(), (Item{0, "e4"}));
+  char* const infos[] = {PgnEvent, PgnSite, PgnRound, PgnDate, PgnWhite, PgnWhiteElo, PgnBlack, PgnBlackElo, GameResult};
+  for (const Row& row : rows) {
+    for (char* info : infos) {
+      if (info != row.info && row.value[0]) {
+        EXPECT_STRNE(info, row.value) << row.line;
+      }
+    }
+    if (row.info) {
+      EXPECT_STREQ(row.info, row.value) << row.line;
+    }
+  }
 }
 
 TEST_F(PgnReaderTest, TagValuesReadTheirEscapes) {
@@ -225,6 +249,29 @@ TEST_F(PgnReaderTest, EveryGameStartsWithoutTheStoredPosition) {
   }
   EXPECT_EQ(PgnGameNumber, first + 1);
   EXPECT_EQ(InitialPositionText[0], '\0');
+}
+
+// A tag line after movetext set the next game up at once: the caller that had read ahead (annotation,
+// after the last move of a game) then made that move on the new game's board. And the tag strings of
+// one game stayed beside those of the next.
+TEST_F(PgnReaderTest, FirstTagOfAGameIsHandedOutBeforeItIsApplied) {
+  std::FILE* f = Source("[White \"Alpha\"]\n[Round \"1\"]\n\n1. e4 e5 *\n\n[FEN \"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\"]\n"
+                        "[Event \"b\"]\n\n1. Kd2 *\n");
+  while (ReadPGNItem(f, 0) != kPgnMove) {
+  }
+  EXPECT_EQ(ReadPGNItem(f, 0), kPgnMove);
+  EXPECT_STREQ(CommandLine, "e5");
+  const std::string before = GameFen();
+  EXPECT_EQ(ReadPGNItem(f, 0), kPgnTag);  // the FEN line: nothing of it is applied yet
+  EXPECT_EQ(GameFen(), before);
+  EXPECT_STREQ(PgnWhite, "Alpha");
+  EXPECT_EQ(ReadPGNItem(f, 0), kPgnTag);  // [Event]
+  EXPECT_EQ(GameFen(), "4k3/8/8/8/8/8/4P3/4K3 w - -");
+  EXPECT_STREQ(PgnEvent, "b");
+  EXPECT_STREQ(PgnWhite, "unknown");
+  EXPECT_STREQ(PgnRound, "?");
+  EXPECT_EQ(ReadPGNItem(f, 0), kPgnMove);
+  EXPECT_STREQ(CommandLine, "Kd2");
 }
 
 TEST_F(PgnReaderTest, LongCommentIsClosedByForce) {

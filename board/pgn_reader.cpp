@@ -8,8 +8,6 @@
 #include "board/notation.h"
 #include "board/output.h"
 #include "board/setup.h"
-#include "main/input.h"
-#include "main/interpreter.h"
 
 namespace tolvak {
 
@@ -38,9 +36,9 @@ int LeadingNumber(const char* text) {
 // One line of at most 4,095 characters into PgnLineBuffer, cut at the newline with every carriage
 // return made a blank. false at the end of the input.
 bool ReadPgnLine(std::FILE* file) {
-  if (file == kPgnConsole) {
+  if (file == kPgnConsole && PgnConsoleLine) {
     static char line[kCommandLineSize];
-    if (ReadInputLine(1, line) < 0) return false;
+    if (PgnConsoleLine(line) < 0) return false;
     std::size_t length = strnlen(line, kPgnLineSize - 1);
     std::memcpy(PgnLineBuffer, line, length);
     PgnLineBuffer[length] = '\0';
@@ -74,10 +72,9 @@ bool TakeToken(char* out) {
 // The value of a tag line: the text between its first double quote and the next one that is not
 // escaped (a backslash before a quote or a backslash stands for that character). false when either
 // quote is missing.
-bool TagValue(const char* line, char* value, std::size_t size, std::size_t* name_length) {
+bool TagValue(const char* line, char* value, std::size_t size) {
   const char* open = std::strchr(line, '"');
   if (!open) return false;
-  *name_length = static_cast<std::size_t>(open - line);
   std::size_t n = 0;
   for (const char* p = open + 1; *p; ++p) {
     char c = *p;
@@ -91,43 +88,66 @@ bool TagValue(const char* line, char* value, std::size_t size, std::size_t* name
   return false;
 }
 
-// A tag line (its first word begins with "["): stores the value. 1 when the caller hands the line out,
-// 0 for a FEN tag, which has set the position up instead.
-int HandleTagLine() {
-  if (new_game_pending) {
-    new_game_pending = false;
-    ++PgnGameNumber;
-    InitialPositionText[0] = '\0';
-  }
-  std::size_t length = strnlen(PgnLineBuffer, kCommandLineSize - 1);
-  std::memcpy(CommandLine, PgnLineBuffer, length);
-  CommandLine[length] = '\0';
-  PgnLineBuffer[0] = '\0';
+// The first tag line of a game, handed out (so that the caller ends the game before it) but applied
+// only at the next call: nothing of the new game, its FEN set-up or its tag values, may reach the old.
+char deferred_tag[kCommandLineSize];
+bool tag_deferred = false;
+// Set after a reset by a reader that continues the current game: its first game keeps the stored start
+// position.
+bool keep_start_position = false;
+
+// The tag's name: the word after "[" up to a blank or the value's quote.
+std::string_view TagName(const char* line) {
+  const char* p = line;
+  while (IsBlank(*p)) ++p;
+  if (*p == '[') ++p;
+  while (IsBlank(*p)) ++p;
+  std::size_t n = 0;
+  while (p[n] && !IsBlank(p[n]) && p[n] != '"' && p[n] != ']') ++n;
+  return {p, n};
+}
+
+// Stores the value of a tag line, or sets the position of a FEN tag up. 1 when the line is handed out
+// as a tag, 0 for a FEN tag.
+int ApplyTagLine(const char* line) {
   static char value[kPgnLineSize];
-  std::size_t name_length = 0;
-  if (!TagValue(CommandLine, value, sizeof value, &name_length)) return 1;
-  // The tag is found by containment in the text before the quote, longer names first where one holds
-  // another ("WhiteElo" before "White").
+  if (!TagValue(line, value, sizeof value)) return 1;
   struct Row {
     const char* name;
     char* info;
   };
-  const Row rows[] = {{"Event", PgnEvent},       {"Site", PgnSite},   {"Round", PgnRound},
+  const Row rows[] = {{"Event", PgnEvent},       {"Site", PgnSite},         {"Round", PgnRound},
                       {"Date", PgnDate},         {"WhiteElo", PgnWhiteElo}, {"White", PgnWhite},
-                      {"BlackElo", PgnBlackElo}, {"Black", PgnBlack}, {"Result", GameResult}};
-  std::string_view name(CommandLine, name_length);
+                      {"BlackElo", PgnBlackElo}, {"Black", PgnBlack},       {"Result", GameResult}};
+  const std::string_view name = TagName(line);
   for (const Row& row : rows) {
-    if (name.find(row.name) != std::string_view::npos) {
+    if (name == row.name) {
       SetGameInfo(row.info, value);
       return 1;
     }
   }
-  if (name.find("FEN") != std::string_view::npos) {
-    char line[kCommandLineSize];
-    std::snprintf(line, sizeof line, "setboard %s", value);
-    RunCommandLine(line);
+  if (name == "FEN") {
+    if (PgnFenTagSetUp) PgnFenTagSetUp(value);
     return 0;
   }
+  return 1;
+}
+
+// A tag line (its first word begins with "["), whole in CommandLine. 1 when it is handed out, 0 for a
+// FEN tag, which has set the position up instead.
+int HandleTagLine() {
+  std::size_t length = strnlen(PgnLineBuffer, kCommandLineSize - 1);
+  std::memcpy(CommandLine, PgnLineBuffer, length);
+  CommandLine[length] = '\0';
+  PgnLineBuffer[0] = '\0';
+  if (!new_game_pending) return ApplyTagLine(CommandLine);
+  // A new game: it starts from its own position, and its tags are all there is of it.
+  new_game_pending = false;
+  ++PgnGameNumber;
+  if (!keep_start_position) InitialPositionText[0] = '\0';
+  keep_start_position = false;
+  std::memcpy(deferred_tag, CommandLine, length + 1);
+  tag_deferred = true;
   return 1;
 }
 
@@ -204,6 +224,8 @@ int ReadPGNItem(std::FILE* file, int mode) {
     PgnLinePending = 0;
     PgnLineBuffer[0] = '\0';
     new_game_pending = true;
+    tag_deferred = false;
+    keep_start_position = false;
     return 0;
   }
   if (mode == -2) return PgnLineNumber;
@@ -212,6 +234,11 @@ int ReadPGNItem(std::FILE* file, int mode) {
     mode = 0;
   }
   BookPlayValue = 0;
+  if (tag_deferred) {
+    tag_deferred = false;
+    ResetGameInfo();
+    ApplyTagLine(deferred_tag);
+  }
   for (;;) {
     if (PgnLinePending && !TakeToken(CommandLine)) PgnLinePending = 0;
     if (!PgnLinePending) {
@@ -256,6 +283,21 @@ int ReadPGNItem(std::FILE* file, int mode) {
   }
 }
 
+void PgnContinueCurrentGame() { keep_start_position = true; }
+
+int PgnResultToken(const char* token) { return token[std::strspn(token, "0123456789/-.*")] == '\0'; }
+
+void ReportIllegalPgnToken(int move_number, const char* token) {
+  Print(kDisplayAlways, "ERROR!  move %d: %s is illegal (line %d)\n", move_number, token, PgnLineNumber);
+}
+
+int SkipToNextGame(std::FILE* file) {
+  int item;
+  do item = ReadPGNItem(file, 0);
+  while (item != kPgnTag && item != kPgnEnd);
+  return item;
+}
+
 int ParsePGNMoveToken(SearchBlock* block, const char* text, int ply, int wtm) {
   if (std::strcmp(text, "exit") == 0) return -1;
   const char* move = text;
@@ -263,7 +305,7 @@ int ParsePGNMoveToken(SearchBlock* block, const char* text, int ply, int wtm) {
     move += std::strspn(text, "0123456789./-");
     if (!IsLetter(*move)) return 0;
   }
-  char copy[kArgSize];
+  char copy[128];  // a command word's size: longer text is no move anyway
   std::snprintf(copy, sizeof copy, "%s", move);
   return static_cast<int>(SanToMove(block, copy, ply, wtm, 1, 0));
 }
