@@ -296,7 +296,7 @@ int PersonalitySet(int n, const char* const* words, int word_count) {
     return 0;
   }
   PersonalityTerm& t = PersonalityTerms[n];
-  int values[256];
+  int values[256] = {};
   int count = t.count;
   if (count == 0) {
     if (word_count > 1) {

@@ -160,7 +160,7 @@ TEST_P(PerftSuite, CountsMatchAndEveryNodeIsConsistent) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shared, PerftSuite, ::testing::ValuesIn(AllCases()),
-                         [](const ::testing::TestParamInfo<PerftCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<PerftCase>& param_info) { return param_info.param.name; });
 
 }  // namespace
 }  // namespace tolvak

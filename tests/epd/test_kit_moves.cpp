@@ -116,7 +116,7 @@ TEST_P(KitPerft, EnumerateEqualsPublishedCount) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Suites, KitPerft, ::testing::ValuesIn(AllCases()),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& param_info) { return param_info.param.name; });
 
 TEST(KitPerftSuites, StandardPositionsAreThere) {
   // The start position and Kiwipete come from the suites, each at a depth that reaches its captures,
