@@ -178,8 +178,8 @@ int CommandRemove(SearchBlock*) {
 
 int CommandNew(SearchBlock*) {
   NewGamePending = 1;
-  // The protocol's "new" drops a depth limit set for the last game.
-  SearchDepthLimit = 0;
+  // A front end sends its limits again after "new"; a depth limit typed at the console outlives the game.
+  if (XboardMode) SearchDepthLimit = 0;
   if (!Busy()) {
     if (SmpMaxThreads) {
       Print(kDisplayGeneral, "parallel threads terminated.\n");
@@ -227,7 +227,14 @@ int CommandForce(SearchBlock* block) {
 
 int CommandGo(SearchBlock*) {
   if (Busy()) return kRefused;
-  // The PGN name tags are exchanged here once the PGN records exist.
+  // The program takes the side to move: its name goes to that side's tag.
+  const char* own_tag = WhiteToMove ? PgnWhite : PgnBlack;
+  if (std::strncmp(own_tag, "Tolvak", 6) != 0) {
+    char white[kGameInfoSize];
+    std::memcpy(white, PgnWhite, sizeof white);
+    std::memcpy(PgnWhite, PgnBlack, sizeof white);
+    std::memcpy(PgnBlack, white, sizeof white);
+  }
   ForceMode = 0;
   return kStartSearch;
 }
@@ -328,7 +335,7 @@ int CommandVariant(SearchBlock*) {
   if (std::strcmp(CommandArgs[1], "normal") == 0 || std::strcmp(CommandArgs[1], "nocastle") == 0) return kDone;
   std::printf("command=[%s]\n", CommandLine);
   std::fflush(stdout);
-  return kDone;
+  return kStartSearch;
 }
 
 int CommandWild(SearchBlock*) {
@@ -445,10 +452,9 @@ int CommandAlarm(SearchBlock*) {
 }
 
 int CommandLog(SearchBlock*) {
-  // Again without "/": a file name may hold one.
-  CommandArgCount = TokenizeLine(CommandLine, CommandArgs, " \t;=");
+  const char* usage = "usage:  log on|off|n [filename]\n";
   if (CommandArgCount < 2) {
-    Say("usage:  log on|off|n [filename]\n");
+    Say(usage);
     return kDone;
   }
   const char* word = CommandArgs[1];
@@ -506,7 +512,11 @@ int CommandLog(SearchBlock*) {
   std::FILE* out = stdout;
   if (CommandArgCount > 2) {
     out = std::fopen(CommandArgs[2], "w");
-    if (!out) return kDone;
+    if (!out) {
+      std::printf("unable to open %s for write.\n", CommandArgs[2]);
+      std::fflush(stdout);
+      return kDone;
+    }
   }
   std::size_t first = lines.size() > static_cast<std::size_t>(wanted) ? lines.size() - wanted : 0;
   for (std::size_t i = first; i < lines.size(); ++i) {
