@@ -463,16 +463,10 @@ int CommandLog(SearchBlock*) {
     std::FILE* old_history = HistoryFile;
     if (LogFile) std::fclose(LogFile);
     LogFile = nullptr;
-    HistoryFile = nullptr;
-    int n = NextLogFileNumber();
-    std::snprintf(LogFileName, sizeof LogFileName, "%s/log.%03d", LogPath, n);
-    std::snprintf(HistoryFileName, sizeof HistoryFileName, "%s/game.%03d", LogPath, n);
-    LogFile = std::fopen(LogFileName, "w");
-    HistoryFile = std::fopen(HistoryFileName, "w+");
-    if (HistoryFile) {
+    std::FILE* history = nullptr;
+    if (OpenNumberedPair(&LogFile, &history)) {
       if (old_history) std::fclose(old_history);
-    } else {
-      HistoryFile = old_history;
+      HistoryFile = history;
     }
     return kDone;
   }
