@@ -1,5 +1,7 @@
 #include "main/game_commands.h"
 
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -18,6 +20,7 @@
 #include "main/input.h"
 #include "main/interpreter.h"
 #include "main/startup.h"
+#include "main/tool_number.h"
 #include "platform/process.h"
 #include "search/parallel.h"
 #include "search/search_state.h"
@@ -27,6 +30,9 @@
 namespace tolvak {
 
 namespace {
+
+// "log -n": at most this many lines are counted in the log.
+constexpr std::int64_t kMaxLogLines = 99999999;
 
 void ForgetPrediction() {
   ForgetLastSearch();
@@ -156,7 +162,12 @@ int CommandReset(SearchBlock* block) {
     Say("usage:  reset <movenumber>\n");
     return kDone;
   }
-  ResetToMove(block, WordToInt(CommandArgs[1]));
+  int move_number;
+  if (!ReadToolNumber(CommandArgs[1], 0, kMaxMoveNumber, &move_number)) {
+    Say("usage:  reset <movenumber>\n");
+    return kDone;
+  }
+  ResetToMove(block, move_number);
   return kDone;
 }
 
@@ -391,8 +402,15 @@ int CommandResign(SearchBlock*) {
     UpdateBookLearning(LearnValue);
     return kDone;
   }
-  ResignThreshold = WordToInt(CommandArgs[1]);
-  if (CommandArgCount > 2) ResignCount = WordToInt(CommandArgs[2]);
+  // In pawns; a hundred times it is compared with the score, and its negation is shown.
+  int threshold, count = ResignCount;
+  if (!ReadToolNumber(CommandArgs[1], -INT_MAX / 100, INT_MAX / 100, &threshold) ||
+      (CommandArgCount > 2 && !ReadToolNumber(CommandArgs[2], 0, INT_MAX, &count))) {
+    Say("usage:  resign <pawns> [<count>]\n");
+    return kDone;
+  }
+  ResignThreshold = threshold;
+  ResignCount = count;
   if (ResignThreshold)
     Print(kDisplayGeneral, "resign after %d consecutive moves with score < %d.\n", ResignCount, -ResignThreshold);
   else
@@ -486,8 +504,12 @@ int CommandLog(SearchBlock*) {
     return kDone;
   }
   // -n [file]: the last n lines of the current log.
-  int wanted = WordToInt(word);
-  if (wanted < 0) wanted = -wanted;
+  std::int64_t wanted;
+  if (!ParseWholeNumber(word, -kMaxLogLines, 0, &wanted)) {
+    Say(usage);
+    return kDone;
+  }
+  wanted = -wanted;
   if (LogFile) std::fflush(LogFile);
   std::FILE* log = std::fopen(LogFileName, "r");
   if (!log) return kDone;

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "board/game_state.h"
+#include "board/output.h"
+#include "search/search_state.h"
 #include "search/time_control.h"
 #include "search_test_support.h"
 
@@ -116,6 +118,24 @@ TEST_F(TimeAllocation, ZeroMovesToTheControlAndALargeTimebookBonus) {
   MovesOutOfBook = 0;
   testing::StdoutOf([&] { AllocateSearchTime(pos.block(), 1); });
   EXPECT_EQ(TimeLimit, 200000 + 1033333);
+}
+
+TEST_F(TimeAllocation, ControlsOfNoMovesDivideAsOne) {
+  testing::SearchPosition pos("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+  RootWhiteToMove = 1;
+  SuddenDeathMode = 0;
+  RemainingTime[0] = RemainingTime[1] = 60000;
+  // Past the primary control with no secondary moves, and a primary control of none at all.
+  for (int row = 0; row < 2; ++row) {
+    PrimaryMoves = row ? 0 : 40;
+    MoveNumber = row ? 1 : 41;
+    SecondaryMoves = 0;
+    MovesToTimeControl[1] = 0;
+    testing::StdoutOf([&] { AllocateSearchTime(pos.block(), 1); });
+    EXPECT_GT(TimeLimit, 0) << row;
+    EXPECT_LE(AbsoluteTimeLimit, 30000) << row;
+  }
+  SecondaryMoves = 30;
 }
 
 TEST_F(TimeAllocation, TimeLineTexts) {
