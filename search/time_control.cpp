@@ -118,12 +118,13 @@ void AllocateSearchTime(SearchBlock* block, int search_kind) {
 }
 
 int ShouldStopSearch(SearchBlock* block, int busy_result) {
-  // Until a root move is complete the caller would find no move at all.
-  if (!FirstRootMoveDone) return 0;
   const std::uint32_t elapsed = ReadClock() - SearchStartTime;
   int searched = 0;
   for (int i = 0; i < RootMoveCount; ++i) searched += (RootMoves[i].status & kRootSearched) != 0;
-  if (SearchNodeLimit && block->nodes_searched >= static_cast<std::uint64_t>(SearchNodeLimit)) return 1;
+  // A node limit below the cost of the root list would stop the search before it has any move; the clocks
+  // apply from the start.
+  if (SearchNodeLimit && FirstRootMoveDone && block->nodes_searched >= static_cast<std::uint64_t>(SearchNodeLimit))
+    return 1;
   if (RootMoveCount == 1 && IterationDepth > 4 && !BookSearchRestricted && !AnnotateActive && !Pondering) return 1;
   if (searched == 1) busy_result = 1;
   if (IterationDepth <= 2) return 0;

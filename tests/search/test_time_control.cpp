@@ -138,6 +138,34 @@ TEST_F(TimeAllocation, ControlsOfNoMovesDivideAsOne) {
   SecondaryMoves = 30;
 }
 
+TEST_F(TimeAllocation, HardLimitHoldsBeforeTheFirstRootMoveNodeLimitDoesNot) {
+  testing::SearchPosition pos("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+  SearchBlock* block = pos.block();
+  RootMoveCount = 20;
+  for (int i = 0; i < RootMoveCount; ++i) RootMoves[i].status = 0;
+  IterationDepth = 9;
+  Pondering = 0;
+  AnalyzeModeActive = 0;
+  FirstRootMoveDone = 0;
+  // A ponder search resumed deep and turned into the real search, its hard limit long passed.
+  SearchStartTime = ReadClock() - 1000;
+  TimeLimit = 50;
+  AbsoluteTimeLimit = 100;
+  EXPECT_EQ(ShouldStopSearch(block, 0), 1);
+  // A node limit below what the root list cost waits for a move to play.
+  TimeLimit = AbsoluteTimeLimit = 1000000;
+  SearchNodeLimit = 10;
+  block->nodes_searched = 100;
+  EXPECT_EQ(ShouldStopSearch(block, 0), 0);
+  FirstRootMoveDone = 1;
+  EXPECT_EQ(ShouldStopSearch(block, 0), 1);
+  SearchNodeLimit = 0;
+  FirstRootMoveDone = 0;
+  RootMoveCount = 0;
+  IterationDepth = 0;
+  TimeLimit = 100;
+}
+
 TEST_F(TimeAllocation, TimeLineTexts) {
   testing::SearchPosition pos("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
   RootWhiteToMove = 1;
