@@ -175,7 +175,8 @@ class HelpTest(unittest.TestCase):
 
 class HistoryTest(unittest.TestCase):
     def test_heading_and_black_to_move(self):
-        out, _ = run(["history", "setboard 4k3/8/8/8/8/8/4P3/4K3 b - -", "history"])
+        # With Black to move the program would ponder on White's move before the last line.
+        out, _ = run(["ponder off", "history", "setboard 4k3/8/8/8/8/8/4P3/4K3 b - -", "history"])
         self.assertIn("White(1):     white       black\nWhite(1): ", out)
         self.assertIn("    white       black\n  1  pass        ...\n", out)
 
