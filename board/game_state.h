@@ -14,7 +14,7 @@ namespace tolvak {
 
 inline int MoveNumber = 1;
 inline int WhiteToMove = 1;
-inline int RemainingTime[2] = {0, 0};  // centiseconds, [0] black, [1] white
+inline int RemainingTime[2] = {180000, 180000};  // centiseconds, [0] black, [1] white
 inline std::atomic<int> Thinking{0};   // a search for the program's own move runs
 inline std::atomic<int> Pondering{0};  // a ponder or analysis search runs
 inline int ForceMode = 0;

@@ -14,12 +14,16 @@
 #include "main/input.h"
 #include "main/interpreter.h"
 #include "main/search_commands.h"
+#include "main/tool_number.h"
 #include "search/search_state.h"
 #include "search/time_control.h"
 
 namespace tolvak {
 
 namespace {
+
+// Minutes of the console "time" whose centiseconds still fit an int.
+constexpr int kMaxMinutes = INT_MAX / 6000;
 
 int ClampToInt(long long value) {
   if (value > INT_MAX) return INT_MAX;
@@ -58,6 +62,13 @@ void AdaptHashSizes(SearchBlock* block) {
   if (pawn_size <= AdaptivePawnHashMin) pawn_size = AdaptivePawnHashMin;
   std::snprintf(line, sizeof line, "hashp=%lld\n", pawn_size);
   RunCommandLine(line);
+}
+
+// A number of seconds, fractions allowed, and nothing after it.
+bool IsTimeWord(const char* text) {
+  char* end = nullptr;
+  double seconds = std::strtod(text, &end);
+  return end != text && *end == 0 && std::isfinite(seconds) && seconds >= 0;
 }
 
 }  // namespace
@@ -106,35 +117,49 @@ int CommandTime(SearchBlock*) {
     return kDone;
   }
   if (Busy()) return kRefused;
-  // The console form: a control in minutes.
-  PrimaryMoves = SecondaryMoves = MovesToTimeControl[0] = MovesToTimeControl[1] = 60;
-  PrimaryTime = SecondaryTime = RemainingTime[0] = RemainingTime[1] = 180000;
-  TimeIncrement = 0;
-  SuddenDeathMode = 0;
-  bool primary_sd = std::strcmp(CommandArgs[1], "sd") == 0;
+  // The console form: a control in minutes. Every word is read before anything changes, so a word that
+  // is no count (a count of 0 would divide the time by nothing) leaves the old control in force.
+  int primary_moves = 60, secondary_moves = 60, primary_time = 180000, secondary_time, increment = 0;
+  int mode = 0;
+  const bool primary_sd = std::strcmp(CommandArgs[1], "sd") == 0;
   if (primary_sd) {
-    SuddenDeathMode = 1;
-    PrimaryMoves = 1000;
+    mode = 1;
+    primary_moves = 1000;
   }
+  bool valid = true;
   if (CommandArgCount >= 3) {
-    if (!primary_sd) PrimaryMoves = WordToInt(CommandArgs[1]);
-    PrimaryTime = WordToInt(CommandArgs[2]) * 100;
+    if (!primary_sd) valid = ReadToolNumber(CommandArgs[1], 1, INT_MAX, &primary_moves);
+    valid = valid && ReadToolNumber(CommandArgs[2], 0, kMaxMinutes, &primary_time);
+    if (valid) primary_time *= 100;
   }
   // Without a second control the first one repeats.
-  SecondaryMoves = PrimaryMoves;
-  SecondaryTime = PrimaryTime;
-  if (CommandArgCount >= 5) {
+  secondary_moves = primary_moves;
+  secondary_time = primary_time;
+  if (valid && CommandArgCount >= 5) {
     if (std::strcmp(CommandArgs[3], "sd") == 0) {
-      SuddenDeathMode = 2;
-      SecondaryMoves = 1000;
+      mode = 2;
+      secondary_moves = 1000;
     } else {
-      SecondaryMoves = WordToInt(CommandArgs[3]);
+      valid = ReadToolNumber(CommandArgs[3], 1, INT_MAX, &secondary_moves);
     }
-    SecondaryTime = WordToInt(CommandArgs[4]) * 100;
-    if (CommandArgCount >= 6) TimeIncrement = WordToInt(CommandArgs[5]) * 100;
+    valid = valid && ReadToolNumber(CommandArgs[4], 0, kMaxMinutes, &secondary_time);
+    if (valid) secondary_time *= 100;
+    if (valid && CommandArgCount >= 6) {
+      valid = ReadToolNumber(CommandArgs[5], 0, INT_MAX / 100, &increment);
+      increment *= 100;
+    }
   }
+  if (!valid) {
+    Say("usage:  time <nmoves|sd> <minutes> [<nmoves|sd> <minutes> <inc>]\n");
+    return kDone;
+  }
+  PrimaryMoves = primary_moves;
+  SecondaryMoves = secondary_moves;
+  PrimaryTime = primary_time;
+  SecondaryTime = secondary_time;
+  TimeIncrement = increment;
+  SuddenDeathMode = mode;
   MovesToTimeControl[0] = MovesToTimeControl[1] = PrimaryMoves;
-  RemainingTime[0] = RemainingTime[1] = PrimaryTime;
   if (SuddenDeathMode == 1) {
     Print(kDisplayGeneral, " game/%d minutes primary time control\n", PrimaryTime / 100);
   } else {
@@ -145,9 +170,9 @@ int CommandTime(SearchBlock*) {
       Print(kDisplayGeneral, "%d moves/%d minutes secondary time control\n", SecondaryMoves, SecondaryTime / 100);
   }
   if (TimeIncrement) Print(kDisplayGeneral, "increment %d seconds.\n", TimeIncrement / 100);
-  // Units become centiseconds (minutes x 6000).
-  PrimaryTime = ClampToInt(static_cast<long long>(PrimaryTime) * 60);
-  SecondaryTime = ClampToInt(static_cast<long long>(SecondaryTime) * 60);
+  // Units become centiseconds (minutes x 6000); kMaxMinutes keeps them within int.
+  PrimaryTime *= 60;
+  SecondaryTime *= 60;
   RemainingTime[0] = RemainingTime[1] = PrimaryTime;
   TimeSurplusThreshold = PrimaryTime / 6;
   return kDone;
@@ -188,13 +213,23 @@ int CommandTimeleft(SearchBlock*) {
 }
 
 int CommandLevel(SearchBlock* block) {
+  const char* usage = "usage:  level <nmoves> <stime> <inc>\n";
   if (CommandArgCount < 4) {
-    Say("usage:  level <nmoves> <stime> <inc>\n");
+    Say(usage);
     return kDone;
   }
-  int moves = WordToInt(CommandArgs[1]);
-  long long seconds = static_cast<long long>(WordToInt(CommandArgs[2])) * 60;
-  if (const char* colon = std::strchr(CommandArgs[2], ':')) seconds += WordToInt(colon + 1);
+  // "m" or "m:s"; the words are checked before anything changes.
+  char minutes_word[kArgSize];
+  std::snprintf(minutes_word, sizeof minutes_word, "%s", CommandArgs[2]);
+  char* colon = std::strchr(minutes_word, ':');
+  if (colon) *colon = 0;
+  int moves = 0, minutes = 0, extra_seconds = 0;
+  if (!ReadToolNumber(CommandArgs[1], 0, INT_MAX, &moves) || !ReadToolNumber(minutes_word, 0, INT_MAX, &minutes) ||
+      (colon && !ReadToolNumber(colon + 1, 0, INT_MAX, &extra_seconds)) || !IsTimeWord(CommandArgs[3])) {
+    Say(usage);
+    return kDone;
+  }
+  long long seconds = static_cast<long long>(minutes) * 60 + extra_seconds;
   PrimaryMoves = moves;
   PrimaryTime = ClampToInt(seconds * 100);
   RemainingTime[0] = RemainingTime[1] = PrimaryTime;
@@ -222,9 +257,15 @@ int CommandSettc(SearchBlock*) {
     Say("usage:  settc <wmoves> <wtime> <bmoves> <btime>\n");
     return kDone;
   }
-  MovesToTimeControl[1] = WordToInt(CommandArgs[1]);
+  int white_moves, black_moves;
+  if (!ReadToolNumber(CommandArgs[1], 0, INT_MAX, &white_moves) ||
+      !ReadToolNumber(CommandArgs[3], 0, INT_MAX, &black_moves)) {
+    Say("usage:  settc <wmoves> <wtime> <bmoves> <btime>\n");
+    return kDone;
+  }
+  MovesToTimeControl[1] = white_moves;
   RemainingTime[1] = ClampToInt(static_cast<long long>(ParseTimeText(CommandArgs[2])) * 6000);
-  MovesToTimeControl[0] = WordToInt(CommandArgs[3]);
+  MovesToTimeControl[0] = black_moves;
   RemainingTime[0] = ClampToInt(static_cast<long long>(ParseTimeText(CommandArgs[4])) * 6000);
   Print(kDisplayGeneral, "time remaining: %s (white).\n", FormatTime(RemainingTime[1]));
   Print(kDisplayGeneral, "time remaining: %s (black).\n", FormatTime(RemainingTime[0]));
@@ -272,7 +313,11 @@ int CommandMn(SearchBlock*) {
     Say("usage:  mn <number>\n");
     return kDone;
   }
-  MoveNumber = WordToInt(CommandArgs[1]);
+  // The move number places the history slots: it stays where their byte offsets fit.
+  if (!ReadToolNumber(CommandArgs[1], 1, kMaxMoveNumber, &MoveNumber)) {
+    Say("usage:  mn <number>\n");
+    return kDone;
+  }
   Print(kDisplayGeneral, "move number set to %d\n", MoveNumber);
   return kDone;
 }

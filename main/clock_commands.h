@@ -2,9 +2,14 @@
 // "clock", "tt", "mn", and the two clock texts they share.
 #pragma once
 
+#include <climits>
+
 #include "board/search_block.h"
 
 namespace tolvak {
+
+// The largest move number a command may set: the history slot of every half-move up to it fits an int.
+inline constexpr int kMaxMoveNumber = INT_MAX / 2;
 
 // Clock values the front end sent with "time" and "otime" (centiseconds; -1 none since the program last
 // moved). At the first move of a game the program's colour is known only when it starts to search, so

@@ -13,6 +13,7 @@
 #include "main/input.h"
 #include "main/interpreter.h"
 #include "main/tool_number.h"
+#include "platform/input.h"
 #include "search/search_state.h"
 #include "search/transref.h"
 
@@ -53,6 +54,9 @@ constexpr DisplayCategory kDisplayCategories[10] = {
 };
 
 constexpr int kHelpPageLines = 23;
+
+// Only a person at a terminal reads the pages; a front end or a script must not lose its next line.
+bool PersonReadsPages() { return !XboardMode && InputIsStandard() && DescriptorIsTerminal(0); }
 
 }  // namespace
 
@@ -149,7 +153,7 @@ int CommandHelp(SearchBlock*) {
     if (char* newline = std::strchr(line, '\n')) *newline = 0;
     if (std::strcmp(line, "<end>") == 0) break;
     std::printf("%s\n", line);
-    if (++shown == kHelpPageLines) {
+    if (++shown == kHelpPageLines && PersonReadsPages()) {
       std::printf("<return> for more...");
       std::fflush(stdout);
       if (ReadInputLine(1, answer) < 0) break;

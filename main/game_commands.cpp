@@ -1,5 +1,7 @@
 #include "main/game_commands.h"
 
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -18,6 +20,7 @@
 #include "main/input.h"
 #include "main/interpreter.h"
 #include "main/startup.h"
+#include "main/tool_number.h"
 #include "platform/process.h"
 #include "search/parallel.h"
 #include "search/search_state.h"
@@ -27,6 +30,9 @@
 namespace tolvak {
 
 namespace {
+
+// "log -n": at most this many lines are counted in the log.
+constexpr std::int64_t kMaxLogLines = 99999999;
 
 void ForgetPrediction() {
   ForgetLastSearch();
@@ -156,7 +162,12 @@ int CommandReset(SearchBlock* block) {
     Say("usage:  reset <movenumber>\n");
     return kDone;
   }
-  ResetToMove(block, WordToInt(CommandArgs[1]));
+  int move_number;
+  if (!ReadToolNumber(CommandArgs[1], 0, kMaxMoveNumber, &move_number)) {
+    Say("usage:  reset <movenumber>\n");
+    return kDone;
+  }
+  ResetToMove(block, move_number);
   return kDone;
 }
 
@@ -178,8 +189,8 @@ int CommandRemove(SearchBlock*) {
 
 int CommandNew(SearchBlock*) {
   NewGamePending = 1;
-  // The protocol's "new" drops a depth limit set for the last game.
-  SearchDepthLimit = 0;
+  // A front end sends its limits again after "new"; a depth limit typed at the console outlives the game.
+  if (XboardMode) SearchDepthLimit = 0;
   if (!Busy()) {
     if (SmpMaxThreads) {
       Print(kDisplayGeneral, "parallel threads terminated.\n");
@@ -227,7 +238,14 @@ int CommandForce(SearchBlock* block) {
 
 int CommandGo(SearchBlock*) {
   if (Busy()) return kRefused;
-  // The PGN name tags are exchanged here once the PGN records exist.
+  // The program takes the side to move: its name goes to that side's tag.
+  const char* own_tag = WhiteToMove ? PgnWhite : PgnBlack;
+  if (std::strncmp(own_tag, "Tolvak", 6) != 0) {
+    char white[kGameInfoSize];
+    std::memcpy(white, PgnWhite, sizeof white);
+    std::memcpy(PgnWhite, PgnBlack, sizeof white);
+    std::memcpy(PgnBlack, white, sizeof white);
+  }
   ForceMode = 0;
   return kStartSearch;
 }
@@ -328,7 +346,7 @@ int CommandVariant(SearchBlock*) {
   if (std::strcmp(CommandArgs[1], "normal") == 0 || std::strcmp(CommandArgs[1], "nocastle") == 0) return kDone;
   std::printf("command=[%s]\n", CommandLine);
   std::fflush(stdout);
-  return kDone;
+  return kStartSearch;
 }
 
 int CommandWild(SearchBlock*) {
@@ -384,8 +402,15 @@ int CommandResign(SearchBlock*) {
     UpdateBookLearning(LearnValue);
     return kDone;
   }
-  ResignThreshold = WordToInt(CommandArgs[1]);
-  if (CommandArgCount > 2) ResignCount = WordToInt(CommandArgs[2]);
+  // In pawns; a hundred times it is compared with the score, and its negation is shown.
+  int threshold, count = ResignCount;
+  if (!ReadToolNumber(CommandArgs[1], -INT_MAX / 100, INT_MAX / 100, &threshold) ||
+      (CommandArgCount > 2 && !ReadToolNumber(CommandArgs[2], 0, INT_MAX, &count))) {
+    Say("usage:  resign <pawns> [<count>]\n");
+    return kDone;
+  }
+  ResignThreshold = threshold;
+  ResignCount = count;
   if (ResignThreshold)
     Print(kDisplayGeneral, "resign after %d consecutive moves with score < %d.\n", ResignCount, -ResignThreshold);
   else
@@ -445,10 +470,9 @@ int CommandAlarm(SearchBlock*) {
 }
 
 int CommandLog(SearchBlock*) {
-  // Again without "/": a file name may hold one.
-  CommandArgCount = TokenizeLine(CommandLine, CommandArgs, " \t;=");
+  const char* usage = "usage:  log on|off|n [filename]\n";
   if (CommandArgCount < 2) {
-    Say("usage:  log on|off|n [filename]\n");
+    Say(usage);
     return kDone;
   }
   const char* word = CommandArgs[1];
@@ -457,16 +481,10 @@ int CommandLog(SearchBlock*) {
     std::FILE* old_history = HistoryFile;
     if (LogFile) std::fclose(LogFile);
     LogFile = nullptr;
-    HistoryFile = nullptr;
-    int n = NextLogFileNumber();
-    std::snprintf(LogFileName, sizeof LogFileName, "%s/log.%03d", LogPath, n);
-    std::snprintf(HistoryFileName, sizeof HistoryFileName, "%s/game.%03d", LogPath, n);
-    LogFile = std::fopen(LogFileName, "w");
-    HistoryFile = std::fopen(HistoryFileName, "w+");
-    if (HistoryFile) {
+    std::FILE* history = nullptr;
+    if (OpenNumberedPair(&LogFile, &history)) {
       if (old_history) std::fclose(old_history);
-    } else {
-      HistoryFile = old_history;
+      HistoryFile = history;
     }
     return kDone;
   }
@@ -486,8 +504,12 @@ int CommandLog(SearchBlock*) {
     return kDone;
   }
   // -n [file]: the last n lines of the current log.
-  int wanted = WordToInt(word);
-  if (wanted < 0) wanted = -wanted;
+  std::int64_t wanted;
+  if (!ParseWholeNumber(word, -kMaxLogLines, 0, &wanted)) {
+    Say(usage);
+    return kDone;
+  }
+  wanted = -wanted;
   if (LogFile) std::fflush(LogFile);
   std::FILE* log = std::fopen(LogFileName, "r");
   if (!log) return kDone;
@@ -506,7 +528,11 @@ int CommandLog(SearchBlock*) {
   std::FILE* out = stdout;
   if (CommandArgCount > 2) {
     out = std::fopen(CommandArgs[2], "w");
-    if (!out) return kDone;
+    if (!out) {
+      std::printf("unable to open %s for write.\n", CommandArgs[2]);
+      std::fflush(stdout);
+      return kDone;
+    }
   }
   std::size_t first = lines.size() > static_cast<std::size_t>(wanted) ? lines.size() - wanted : 0;
   for (std::size_t i = first; i < lines.size(); ++i) {

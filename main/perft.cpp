@@ -79,9 +79,9 @@ int CommandPerft(SearchBlock* block) {
     std::fflush(stdout);
     return kDone;
   }
-  int depth = 0;
-  // Deeper than the per-ply arrays of the block would run past them.
-  if (!ParseCommandInt(CommandArgs[1], 1, kMaxPerftDepth, &depth)) {
+  std::int64_t depth = 0;
+  // Deeper than the per-ply arrays of the block would run past them; "30x" is no depth at all.
+  if (!ParseWholeNumber(CommandArgs[1], 1, kMaxPerftDepth, &depth)) {
     Print(kDisplayGeneral, "usage:  perft <maxply>\n");
     return kDone;
   }
@@ -89,7 +89,7 @@ int CommandPerft(SearchBlock* block) {
   block->position_state[1] = block->position_state[0];
   block->move_list_end[1] = block->move_list;
   PerftLeafCount = 0;
-  PerftCount(block, 1, depth, WhiteToMove);
+  PerftCount(block, 1, static_cast<int>(depth), WhiteToMove);
   double seconds = (ProcessMilliseconds() - start) / 1000.0;
   std::printf("total moves=%" PRIu64 "  time=%.2f\n", PerftLeafCount, seconds);
   std::fflush(stdout);

@@ -3,6 +3,7 @@
 // ("post", "nopost", "noise"). None but "search" is refused while a search runs.
 #include "main/search_commands.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <climits>
@@ -24,11 +25,17 @@ namespace tolvak {
 
 namespace {
 
+// A typed number is the whole word: "abc" and "3x" are refused, not read as 0 and 3.
 bool ParseNumber(const char* text, std::int64_t low, std::int64_t high, std::int64_t* out) {
-  return ParseCommandNumber(text, low, high, out);
+  return ParseWholeNumber(text, low, high, out);
 }
 
-bool ParseInt(const char* text, int* out) { return ParseCommandInt(text, INT_MIN, INT_MAX, out); }
+bool ParseInt(const char* text, int* out, int low = INT_MIN, int high = INT_MAX) {
+  std::int64_t value;
+  if (!ParseWholeNumber(text, low, high, &value)) return false;
+  *out = static_cast<int>(value);
+  return true;
+}
 
 int Usage(const char* text) {
   std::printf("%s", text);
@@ -39,25 +46,26 @@ int Usage(const char* text) {
 }  // namespace
 
 int ParseTimeText(const char* text) {
-  int total = 0, current = 0;
+  // 64 bits on the way and held at INT_MAX: a long "1:0:0:0:0" stays a (very long) time.
+  std::int64_t total = 0, current = 0;
   for (const char* p = text; *p; ++p) {
     if (*p >= '0' && *p <= '9') {
-      if (current <= (INT_MAX - 9) / 10) current = current * 10 + (*p - '0');
+      current = std::min<std::int64_t>(current * 10 + (*p - '0'), INT_MAX);
     } else if (*p == ':') {
-      total = total * 60 + current;
+      total = std::min<std::int64_t>(total * 60 + current, INT_MAX);
       current = 0;
     } else {
       Print(kDisplayAlways, "illegal character in time, please re-enter\n");
     }
   }
-  return total * 60 * 0 + (total ? total * 60 + current : current);
+  return static_cast<int>(std::min<std::int64_t>(total * 60 + current, INT_MAX));
 }
 
 int CommandDepth(SearchBlock*) {
   const bool sd = std::strcmp(CommandKeyword, "sd") == 0;
   const char* usage = sd ? "usage:  sd <depth>\n" : "usage:  depth <n>\n";
   int depth;
-  if (CommandArgCount < 2 || !ParseInt(CommandArgs[1], &depth)) return Usage(usage);
+  if (CommandArgCount < 2 || !ParseInt(CommandArgs[1], &depth, 0)) return Usage(usage);
   SearchDepthLimit = depth;
   Print(kDisplayGeneral, "search depth set to %d.\n", SearchDepthLimit);
   return kDone;
@@ -65,7 +73,7 @@ int CommandDepth(SearchBlock*) {
 
 int CommandSn(SearchBlock*) {
   std::int64_t nodes;
-  if (CommandArgCount < 2 || !ParseNumber(CommandArgs[1], INT64_MIN, INT64_MAX, &nodes))
+  if (CommandArgCount < 2 || !ParseNumber(CommandArgs[1], 0, INT64_MAX, &nodes))
     return Usage("usage:  sn <nodes>\n");
   SearchNodeLimit = nodes;
   Print(kDisplayGeneral, "search nodes set to %" PRId64 ".\n", SearchNodeLimit);

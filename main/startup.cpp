@@ -1,5 +1,6 @@
 #include "main/startup.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -147,13 +148,31 @@ int ProgramMain(int argc, char** argv) {
   MainLoop();
 }
 
+bool OpenNumberedPair(std::FILE** log, std::FILE** history) {
+  for (;;) {
+    const int n = NextLogFileNumber();
+    if (!n) {
+      std::printf("ERROR, no free log number (001 to %03d) in %s\n", kLastLogNumber, LogPath);
+      std::fflush(stdout);
+      return false;
+    }
+    std::snprintf(LogFileName, sizeof LogFileName, "%s/log.%03d", LogPath, n);
+    std::snprintf(HistoryFileName, sizeof HistoryFileName, "%s/game.%03d", LogPath, n);
+    // Created, never truncated: a file that appeared since the probe sends us on to the next number.
+    *history = std::fopen(HistoryFileName, "w+x");
+    if (!*history) {
+      if (errno == EEXIST) continue;
+      std::printf("ERROR, unable to create %s: %s\n", HistoryFileName, std::strerror(errno));
+      std::fflush(stdout);
+      return false;
+    }
+    *log = std::fopen(LogFileName, "wx");  // no log is not worth a message
+    return true;
+  }
+}
+
 void OpenLogPair() {
-  int n = NextLogFileNumber();
-  std::snprintf(LogFileName, sizeof LogFileName, "%s/log.%03d", LogPath, n);
-  std::snprintf(HistoryFileName, sizeof HistoryFileName, "%s/game.%03d", LogPath, n);
-  LogFile = std::fopen(LogFileName, "w");  // no log is not worth a message
-  HistoryFile = std::fopen(HistoryFileName, "w+");
-  if (!HistoryFile) {
+  if (!OpenNumberedPair(&LogFile, &HistoryFile)) {
     std::printf("ERROR, unable to open game history file, exiting\n");
     ExitProgram(1);
   }
@@ -181,18 +200,27 @@ void StartupInitialize() {
   BuildKingSafetyTable();
 }
 
+namespace {
+
+bool FileExists(const char* name) {
+  std::FILE* f = std::fopen(name, "r");
+  if (f) std::fclose(f);
+  return f || errno != ENOENT;
+}
+
+}  // namespace
+
 int NextLogFileNumber() {
-  if (NextLogNumber) return NextLogNumber++;
-  int n = 1;
-  for (; n < 300; ++n) {
-    std::snprintf(LogFileName, sizeof LogFileName, "%s/log.%03d", LogPath, n);
-    std::snprintf(HistoryFileName, sizeof HistoryFileName, "%s/game.%03d", LogPath, n);
-    std::FILE* f = std::fopen(LogFileName, "r");
-    if (!f) break;
-    std::fclose(f);
+  char log_name[sizeof LogFileName], history_name[sizeof HistoryFileName];
+  for (int n = NextLogNumber ? NextLogNumber : 1; n >= 1 && n <= kLastLogNumber; ++n) {
+    std::snprintf(log_name, sizeof log_name, "%s/log.%03d", LogPath, n);
+    std::snprintf(history_name, sizeof history_name, "%s/game.%03d", LogPath, n);
+    if (!FileExists(log_name) && !FileExists(history_name)) {
+      NextLogNumber = n + 1;
+      return n;
+    }
   }
-  NextLogNumber = n + 1;
-  return n;
+  return 0;
 }
 
 int CommandPath(SearchBlock*) {

@@ -2,6 +2,8 @@
 // initialisation, the numbered log and game-history files.
 #pragma once
 
+#include <cstdio>
+
 #include "board/search_block.h"
 
 namespace tolvak {
@@ -14,8 +16,16 @@ inline char HistoryFileName[256];
 
 int ProgramMain(int argc, char** argv);
 void StartupInitialize();
+// The numbers stay three digits wide.
+inline constexpr int kLastLogNumber = 999;
+// The first number from NextLogNumber (or 1) on at which neither log.NNN nor game.NNN exists; 0 when
+// every number up to kLastLogNumber is taken.
 int NextLogFileNumber();
-// Opens the next numbered log and game-history pair; no history file ends the program.
+// Creates the next numbered pair (an existing file is never truncated) into *log and *history, and
+// names them in LogFileName and HistoryFileName. False, after a message naming the directory or the
+// file, when no history file could be created; *log may then be null.
+bool OpenNumberedPair(std::FILE** log, std::FILE** history);
+// The same into LogFile and HistoryFile; no history file ends the program.
 void OpenLogPair();
 // "logpath", "bookpath", "tbpath".
 int CommandPath(SearchBlock* block);

@@ -94,8 +94,8 @@ inline int TablebaseRootAllDraw = 0;
 inline int BookMovePlayed = 0;
 inline int BestMoveDepth = 0;
 inline int LastSearchScore = 0;
-// 0 until a root move of this search is complete: before that no stop rule may end the search, or the
-// caller would find no move at all.
+// 0 until a root move of this search is complete: before that the node limit may not end the search, or
+// the caller would find no move at all.
 inline int FirstRootMoveDone = 0;
 
 // Text of the last principal variation (at most 511 characters), for the kibitz and thinking lines.

@@ -2,7 +2,9 @@
 // move. All times are centiseconds.
 #include "search/time_control.h"
 
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "board/game_state.h"
@@ -11,60 +13,69 @@
 
 namespace tolvak {
 
+namespace {
+
+int ClampToInt(std::int64_t value) {
+  return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : static_cast<int>(value);
+}
+
+// A move count of 0 or less divides as 1.
+std::int64_t Divisor(int moves) { return moves > 0 ? moves : 1; }
+
+}  // namespace
+
 void AllocateSearchTime(SearchBlock* block, int search_kind) {
+  // 64 bits: clocks, move counts and the operator's reserve can each be near the int range.
   const int side = RootWhiteToMove;
-  const int remaining = RemainingTime[side];
-  const int mtc = MovesToTimeControl[side];
-  const int ops = OperatorTime * mtc;
+  const std::int64_t remaining = RemainingTime[side];
+  const std::int64_t mtc = MovesToTimeControl[side];
+  const std::int64_t ops = static_cast<std::int64_t>(OperatorTime) * mtc;
   int mat = block->pos.piece_count[0][0] + block->pos.piece_count[1][0];
   if (mat > 63) mat = 63;
-  int target;
-  int surplus = 0;
+  std::int64_t target;
+  std::int64_t surplus = 0;
   if (SuddenDeathMode == 1) {
     if (TimeIncrement) {
       const int n = MovesLeftTable[mat] + (PonderingEnabled ? -4 : 2);
       target = (remaining - ops) / n + TimeIncrement;
-      if (remaining < TimeIncrement + 500) target = TimeIncrement;
-      if (remaining < TimeIncrement + 250) target = TimeIncrement / 2;
+      if (remaining < TimeIncrement + 500LL) target = TimeIncrement;
+      if (remaining < TimeIncrement + 250LL) target = TimeIncrement / 2;
     } else {
       const int n = MovesLeftTable[mat] + (PonderingEnabled ? 2 : 8);
       target = remaining / n;
     }
     if (remaining - target < 50) target = remaining - 50 > 5 ? remaining - 50 : 5;
   } else {
-    const int share = MoveNumber <= PrimaryMoves ? (PrimaryTime - ops) / PrimaryMoves
-                                                 : (SecondaryTime - ops) / SecondaryMoves;
+    const std::int64_t share = MoveNumber <= PrimaryMoves ? (PrimaryTime - ops) / Divisor(PrimaryMoves)
+                                                          : (SecondaryTime - ops) / Divisor(SecondaryMoves);
     surplus = remaining - mtc * share - ops;
     if (surplus < 0) surplus = 0;
     // A control of 0 moves ("settc" allows it) divides by 1.
-    const int fair = (remaining + mtc * TimeIncrement - ops) / (mtc > 0 ? mtc : 1);
-    const int cap = surplus >= TimeSurplusThreshold ? 2 * share : share;
+    const std::int64_t fair = (remaining + mtc * TimeIncrement - ops) / Divisor(static_cast<int>(mtc));
+    const std::int64_t cap = surplus >= TimeSurplusThreshold ? 2 * share : share;
     target = fair < cap ? fair : cap;
   }
-  if (TimeIncrement > 200 && MovesOutOfBook < 2) target = static_cast<int>(std::lround(target * 1.2));
+  if (TimeIncrement > 200 && MovesOutOfBook < 2) target = std::llround(static_cast<double>(target) * 1.2);
   if (target <= 0) target = 5;
   {
-    int hard = remaining / 2;
+    std::int64_t hard = remaining / 2;
     if (6 * target < hard) hard = 6 * target;
-    const int third = surplus / 2 + (remaining - ops) / 4 + target;
+    const std::int64_t third = surplus / 2 + (remaining - ops) / 4 + target;
     if (third < hard) hard = third;
-    AbsoluteTimeLimit = hard;
+    AbsoluteTimeLimit = ClampToInt(hard);
   }
-  if (UsagePercent) target = static_cast<int>(std::lround(target * (1.0 + UsagePercent / 100.0)));
-  int extra = 0;
+  if (UsagePercent) target = std::llround(static_cast<double>(target) * (1.0 + UsagePercent / 100.0));
+  std::int64_t extra = 0;
   if (TimebookFactor && MovesOutOfBook < TimebookSpan) {
-    // 64-bit: factor and span can push the product past 2^31.
-    extra = static_cast<int>((static_cast<std::int64_t>(target) * TimebookFactor *
-                              (TimebookSpan - MovesOutOfBook + 1) / TimebookSpan) /
-                             100);
+    extra = (target * TimebookFactor * (TimebookSpan - MovesOutOfBook + 1) / TimebookSpan) / 100;
     target += extra;
   }
-  TimeLimit = target;
+  TimeLimit = ClampToInt(target);
   if (!TournamentMode && !ComputerOpponent) {
-    const int opponent = RemainingTime[side ^ 1];
+    const std::int64_t opponent = RemainingTime[side ^ 1];
     for (int i = 0; i < 6; ++i) {
       if (remaining * BehindOnTimeRatios[i] < opponent) {
-        TimeLimit = target / BehindOnTimeDivisors[i];
+        TimeLimit = ClampToInt(target / BehindOnTimeDivisors[i]);
         Print(kDisplayGeneral, "Tolvak is behind %4.1f on time, reducing by 1/%d.\n", BehindOnTimeRatios[i],
               BehindOnTimeDivisors[i]);
         break;
@@ -82,16 +93,16 @@ void AllocateSearchTime(SearchBlock* block, int search_kind) {
     AbsoluteTimeLimit = 3 * TimeLimit;
   }
   if (SuddenDeathMode == 0 && !SearchTimeLimit) {
-    const int cap = 3 * PrimaryTime / PrimaryMoves;
-    if (cap < TimeLimit) TimeLimit = cap;
+    const std::int64_t cap = 3LL * PrimaryTime / Divisor(PrimaryMoves);
+    if (cap < TimeLimit) TimeLimit = static_cast<int>(cap);
   }
   if (search_kind != 2) {
     if (SuddenDeathMode == 0)
-      Print(kDisplayGeneral, "              time surplus %s  ", FormatTime(static_cast<std::uint32_t>(surplus)));
+      Print(kDisplayGeneral, "              time surplus %s  ", FormatTime(static_cast<std::uint32_t>(ClampToInt(surplus))));
     else
       Print(kDisplayGeneral, "              ");
     Print(kDisplayGeneral, "time limit %s", FormatElapsedTime(static_cast<std::uint32_t>(TimeLimit)));
-    Print(kDisplayGeneral, " (+%s)", FormatElapsedTime(static_cast<std::uint32_t>(extra)));
+    Print(kDisplayGeneral, " (+%s)", FormatElapsedTime(static_cast<std::uint32_t>(ClampToInt(extra))));
     Print(kDisplayGeneral, " (%s)", FormatElapsedTime(static_cast<std::uint32_t>(AbsoluteTimeLimit)));
     if (UsagePercent) {
       Print(kDisplayGeneral, "/");
@@ -107,12 +118,13 @@ void AllocateSearchTime(SearchBlock* block, int search_kind) {
 }
 
 int ShouldStopSearch(SearchBlock* block, int busy_result) {
-  // Until a root move is complete the caller would find no move at all.
-  if (!FirstRootMoveDone) return 0;
   const std::uint32_t elapsed = ReadClock() - SearchStartTime;
   int searched = 0;
   for (int i = 0; i < RootMoveCount; ++i) searched += (RootMoves[i].status & kRootSearched) != 0;
-  if (SearchNodeLimit && block->nodes_searched >= static_cast<std::uint64_t>(SearchNodeLimit)) return 1;
+  // A node limit below the cost of the root list would stop the search before it has any move; the clocks
+  // apply from the start.
+  if (SearchNodeLimit && FirstRootMoveDone && block->nodes_searched >= static_cast<std::uint64_t>(SearchNodeLimit))
+    return 1;
   if (RootMoveCount == 1 && IterationDepth > 4 && !BookSearchRestricted && !AnnotateActive && !Pondering) return 1;
   if (searched == 1) busy_result = 1;
   if (IterationDepth <= 2) return 0;
@@ -145,14 +157,15 @@ int ShouldStopSearch(SearchBlock* block, int busy_result) {
 
 void AccountTimeControl(int used, int side) {
   if (used > RemainingTime[side]) used = RemainingTime[side];
-  RemainingTime[side] -= used;
+  // The sums in 64 bits, held at the int range: a huge clock plus its increment stays huge.
+  std::int64_t clock = static_cast<std::int64_t>(RemainingTime[side]) - used;
   if (--MovesToTimeControl[side] == 0) {
     if (SuddenDeathMode == 2) SuddenDeathMode = 1;
     MovesToTimeControl[side] = SecondaryMoves;
-    RemainingTime[side] += SecondaryTime;
+    clock += SecondaryTime;
     Print(kDisplayAlways, "time control reached (%s)\n", side ? "white" : "black");
   }
-  RemainingTime[side] += TimeIncrement;
+  RemainingTime[side] = ClampToInt(clock + TimeIncrement);
 }
 
 }  // namespace tolvak

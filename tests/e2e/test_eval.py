@@ -119,6 +119,7 @@ class EvtestTest(unittest.TestCase):
             t.write_file("one.epd", "4k3/8/8/8/8/8/8/4K3 w - -\n")
             t.write_file("cmds", "evtest one.epd\nhash 2m\n")
             t.start()
+            t.send("ponder off")  # on its clock the program would ponder between the lines
             t.send("input cmds")
             t.send("hash 4m")
             t.expect(r"hash table memory =    4M bytes\.\n")

@@ -184,7 +184,7 @@ class CommandTest(unittest.TestCase):
         self.assertNotIn("Illegal move", out)
 
     def test_position_line_without_setboard_reaches_its_hook(self):
-        code, out = run_lines(["rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", "savepos"])
+        code, out = run_lines(["ponder off", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", "savepos"])
         self.assertIn("setboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -\n", out)
 
 

@@ -16,12 +16,13 @@ class LimitCommandTest(unittest.TestCase):
     def test_depth_and_nodes(self):
         out = replies(["sd 4", "depth 7", "sd -1", "sd", "depth", "sd 99999999999", "sn 1000", "sn",
                        "sn 5000000000"])
-        for text in ("search depth set to 4.\n", "search depth set to 7.\n", "search depth set to -1.\n",
+        for text in ("search depth set to 4.\n", "search depth set to 7.\n",
                      "usage:  sd <depth>\n", "usage:  depth <n>\n", "search nodes set to 1000.\n",
                      "usage:  sn <nodes>\n", "search nodes set to 5000000000.\n"):
             self.assertIn(text, out)
-        # A number beyond the range is refused with the usage text, not wrapped.
-        self.assertEqual(out.count("usage:  sd <depth>\n"), 2)
+        # A negative depth, or a number beyond the range, is refused with the usage text, not wrapped.
+        self.assertNotIn("search depth set to -1", out)
+        self.assertEqual(out.count("usage:  sd <depth>\n"), 3)
 
     def test_skill_only_once(self):
         out = replies(["skill 0", "skill 50", "skill 40", "skill"])

@@ -18,6 +18,8 @@ class SetupTest(unittest.TestCase):
     def run_script(self, lines):
         with Tolvak() as t:
             t.start()
+            # With Black to move the program would ponder on White's move between the lines.
+            t.send("ponder off")
             for line in lines:
                 t.send(line)
             code, out = t.close()

@@ -103,12 +103,35 @@ class StartupTest(unittest.TestCase):
             self.assertIn("White(1): hello\n", t.log_text(5))
             self.assertEqual(t.log_text(2), "old 2\n")
 
+    def test_existing_files_are_never_truncated(self):
+        with Tolvak() as t:
+            t.write_file("log/log.001", "old log\n")
+            t.write_file("log/game.002", "precious\n")
+            t.start()
+            t.send("hello")
+            t.close()
+            self.assertEqual(t.log_files(), ["game.002", "game.003", "log.001", "log.003"])
+            self.assertEqual(t.history_text(2), "precious\n")
+            self.assertIn("White(1): hello\n", t.log_text(3))
+        with Tolvak() as t:
+            for n in range(1, 1000):
+                t.write_file("log/%s.%03d" % ("log" if n % 2 else "game", n), "kept\n")
+            t.start()
+            code, out = t.wait()
+            self.assertEqual(code, 1)
+            self.assertIn("ERROR, no free log number (001 to 999) in %s\n" % t.log_dir, out)
+            self.assertTrue(all(t._numbered(stem, n) == "kept\n"
+                                for n, stem in ((1, "log"), (2, "game"), (999, "log"))))
+
     def test_history_file_that_cannot_be_opened_ends_the_program(self):
         with Tolvak() as t:
-            t.start(env={"TOLVAK_LOG_PATH": t.path("no", "such", "dir")})
+            missing = t.path("no", "such", "dir")
+            t.start(env={"TOLVAK_LOG_PATH": missing})
             code, out = t.wait()
         self.assertEqual(code, 1)
         self.assertTrue(out.endswith("ERROR, unable to open game history file, exiting\n"), out)
+        # The message names where the file was to be.
+        self.assertIn(missing + "/game.001", out)
 
     def test_path_commands(self):
         with Tolvak() as t:

@@ -169,7 +169,8 @@ class TablebaseTest(unittest.TestCase):
         self.assertIn("3 piece tablebase files found\n", out)
 
     def lines_for(self, specs):
-        lines = ["egtb"]
+        # Positions with Black to move would have the program ponder between the lines.
+        lines = ["ponder off", "egtb"]
         for fen in POSITIONS:
             lines += [fen, "marker", "egtb"]
         lines.append("exit")

@@ -25,6 +25,7 @@ class BenchTest(unittest.TestCase):
     def test_bench_minus_two(self):
         with Tolvak() as t:
             t.start()
+            t.send("ponder off")
             t.send("setboard 4k3/8/8/8/8/8/4P3/4K3 b - -")
             t.send("bench-2")
             t.expect(r"Running benchmark -2\. \. \.\n\.\.\.\.\.\.\n", timeout=300)

@@ -1,9 +1,15 @@
 """Display and information commands through the binary: display, info, help with its pager, history."""
 
+import os
 import re
+import select
+import subprocess
+import time
 import unittest
 
-from tolvak_driver import Tolvak
+from tolvak_driver import Tolvak, binary_path
+
+REPOSITORY = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 
 DEFAULT_LISTING = (
     "display time for moves\n"
@@ -81,22 +87,86 @@ class HelpTest(unittest.TestCase):
         self.assertNotIn("analyze line", out)
         self.assertIn('Sorry, no help available for "nothing"\n', out)
 
-    def test_pager_pauses_every_23_lines(self):
+    def test_pager_pauses_every_23_lines_at_a_terminal(self):
         with Tolvak() as t:
             t.write_file("tolvak.hlp", HELP)
-            t.start()
-            t.send("help analy")
-            t.expect(r"analyze line 22\n<return> for more\.\.\.$")
-            self.assertNotIn("analyze line 23", t.output())
-            t.send("")
-            t.expect(r"analyze line 45\n<return> for more\.\.\.$")
-            t.send("anything")
-            t.expect(r"analyze line 49\n")
-            code, out = t.close()
-        self.assertEqual(code, 0)
-        self.assertEqual(out.count("<return> for more..."), 2)
-        self.assertNotIn("<analyze>", out)
-        self.assertNotIn("after", out)
+            master, slave = os.openpty()
+            env = dict(os.environ, TOLVAK_LOG_PATH=t.log_dir, TOLVAK_RC_PATH=t.rc_dir, TOLVAK_BOOK_PATH=t.book_dir)
+            proc = subprocess.Popen([binary_path()], cwd=t.dir, env=env, stdin=slave, stdout=slave,
+                                    stderr=slave, close_fds=True)
+            os.close(slave)
+            seen = bytearray()
+
+            def wait_for(pattern, timeout=10.0):
+                # Waits for pattern in what follows the last match; returns the text up to its end.
+                regex = re.compile(pattern.encode())
+                deadline = time.monotonic() + timeout
+                while True:
+                    m = regex.search(seen)
+                    if m:
+                        text = bytes(seen[:m.end()]).decode(errors="replace")
+                        del seen[:m.end()]
+                        return text
+                    left = deadline - time.monotonic()
+                    self.assertGreater(left, 0, "no %r in %r" % (pattern, bytes(seen)))
+                    if select.select([master], [], [], left)[0]:
+                        try:
+                            seen.extend(os.read(master, 4096))
+                        except OSError:
+                            self.fail("output ended before %r" % pattern)
+
+            try:
+                wait_for(r"White\(1\): ")
+                os.write(master, b"help analy\n")
+                page = wait_for(r"<return> for more\.\.\.")
+                self.assertIn("analyze line 22\r\n", page)
+                self.assertNotIn("analyze line 23", page)
+                os.write(master, b"\n")
+                page = wait_for(r"<return> for more\.\.\.")
+                self.assertIn("analyze line 45\r\n", page)
+                os.write(master, b"anything\n")
+                page = wait_for(r"White\(1\): ")
+                self.assertIn("analyze line 49\r\n", page)
+                self.assertNotIn("<return>", page)
+                self.assertNotIn("after", page)
+                # In protocol mode nobody reads pages, also at a terminal.
+                os.write(master, b"xboard\nhelp analy\nping 1\n")
+                page = wait_for(r"pong 1")
+                self.assertIn("analyze line 49", page)
+                self.assertNotIn("<return>", page)
+                os.write(master, b"quit\n")
+                self.assertEqual(proc.wait(10), 0)
+            finally:
+                if proc.poll() is None:
+                    proc.kill()
+                    proc.wait()
+                os.close(master)
+
+    def test_no_pauses_in_a_script(self):
+        # Without a terminal the lines after "help" are commands of their own, not answers to a pause.
+        out, _ = run(["help analy", "sd 3", "echo", "sd 4"], files={"tolvak.hlp": HELP})
+        self.assertIn("analyze line 49\n", out)
+        self.assertNotIn("<return> for more", out)
+        self.assertIn("search depth set to 3.\n", out)
+        self.assertIn("search depth set to 4.\n", out)
+
+    def test_every_topic_of_the_index_has_its_section(self):
+        with open(os.path.join(REPOSITORY, "tolvak.hlp")) as f:
+            help_text = f.read()
+        general = help_text.split("<end>\n")[0]
+        topics = []
+        for line in general.splitlines():
+            m = re.match(r"  (\S.*?)  ", line)
+            if m:
+                topics += m.group(1).split(", ")
+        self.assertIn("st", topics)
+        self.assertGreaterEqual(len(topics), 13)
+        out, _ = run(["help " + topic for topic in topics], files={"tolvak.hlp": help_text})
+        answers = out.split("White(1): ")[1:len(topics) + 1]
+        for topic, answer in zip(topics, answers):
+            # The first header that contains the word wins, so each section must be reached first by its
+            # own topic ("st" is also inside "history" and "test").
+            self.assertTrue(answer.startswith(topic + " "), "help %s shows %r" % (topic, answer[:60]))
 
     def test_missing_file(self):
         out, _ = run(["help"])
@@ -105,7 +175,8 @@ class HelpTest(unittest.TestCase):
 
 class HistoryTest(unittest.TestCase):
     def test_heading_and_black_to_move(self):
-        out, _ = run(["history", "setboard 4k3/8/8/8/8/8/4P3/4K3 b - -", "history"])
+        # With Black to move the program would ponder on White's move before the last line.
+        out, _ = run(["ponder off", "history", "setboard 4k3/8/8/8/8/8/4P3/4K3 b - -", "history"])
         self.assertIn("White(1):     white       black\nWhite(1): ", out)
         self.assertIn("    white       black\n  1  pass        ...\n", out)
 

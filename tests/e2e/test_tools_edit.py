@@ -90,7 +90,8 @@ class EditorRulesTest(unittest.TestCase):
         self.assertEqual(SAVED.findall(out), ["4k3/8/8/8/3PP3/8/8/4K2Q w  - -"])
 
     def test_black_to_move_is_kept_with_a_pass(self):
-        out, _, history = run([BLACK_TO_MOVE, "edit", "#", "Ke1", "c", "Ke8", "Pe7", ".", "savepos"])
+        # With Black to move the program would ponder on White's move between the lines.
+        out, _, history = run(["ponder off", BLACK_TO_MOVE, "edit", "#", "Ke1", "c", "Ke8", "Pe7", ".", "savepos"])
         self.assertEqual(SAVED.findall(out), ["4k3/4p3/8/8/8/8/8/4K3 b  - -"])
         self.assertEqual(history, "     pass\n")
         self.assertTrue(out.rstrip().endswith("Black(1):"), out[-200:])

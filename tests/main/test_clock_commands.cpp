@@ -198,6 +198,9 @@ TEST_F(ClockCommandTest, PingVariantAndProtocolSwitches) {
   EXPECT_EQ(Run("variant nocastle", &out), kDone);
   EXPECT_EQ(out, "");
   EXPECT_EQ(Run("variant normal", &out), kDone);
+  // Any other variant is the front end's to set up; the program then moves.
+  EXPECT_EQ(Run("variant suicide", &out), kStartSearch);
+  EXPECT_EQ(out, "command=[variant suicide]\n");
   EXPECT_EQ(Run("random", &out), kDone);
   XboardMode = 0;
   EXPECT_EQ(Run("random", &out), kNoCommand);

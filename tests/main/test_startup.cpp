@@ -25,9 +25,9 @@ class LogNumberTest : public ::testing::Test {
     std::snprintf(LogPath, kPathSize, ".");
     NextLogNumber = 0;
   }
-  void Touch(int n) {
+  void Touch(int n, const char* stem = "log") {
     char name[300];
-    std::snprintf(name, sizeof name, "%s/log.%03d", dir_, n);
+    std::snprintf(name, sizeof name, "%s/%s.%03d", dir_, stem, n);
     std::FILE* f = std::fopen(name, "w");
     ASSERT_NE(f, nullptr);
     std::fclose(f);
@@ -35,18 +35,19 @@ class LogNumberTest : public ::testing::Test {
   char dir_[32] = "/tmp/tolvak-logs-XXXXXX";
 };
 
-TEST_F(LogNumberTest, FirstFreeNumberThenCountingOnWithoutProbing) {
+TEST_F(LogNumberTest, FirstNumberWithNeitherFileThenOnFromThere) {
   for (int n = 1; n <= 4; ++n) Touch(n);
-  Touch(6);
-  EXPECT_EQ(NextLogFileNumber(), 5);
-  EXPECT_EQ(NextLogFileNumber(), 6);  // log.006 exists, but the numbers now just count on
-  EXPECT_EQ(NextLogFileNumber(), 7);
+  Touch(5, "game");  // a game file without its log is taken as well
+  Touch(7);
+  EXPECT_EQ(NextLogFileNumber(), 6);
+  EXPECT_EQ(NextLogFileNumber(), 8);  // later pairs skip what exists too
+  EXPECT_EQ(NextLogFileNumber(), 9);
 }
 
-TEST_F(LogNumberTest, AllNumbersTakenGives300) {
-  for (int n = 1; n <= 299; ++n) Touch(n);
-  EXPECT_EQ(NextLogFileNumber(), 300);
-  EXPECT_EQ(NextLogFileNumber(), 301);
+TEST_F(LogNumberTest, NoNumberFreeGivesZero) {
+  for (int n = 1; n <= kLastLogNumber; ++n) Touch(n, n % 2 ? "log" : "game");
+  EXPECT_EQ(NextLogFileNumber(), 0);
+  EXPECT_EQ(NextLogFileNumber(), 0);
 }
 
 TEST_F(LogNumberTest, NumberChosenBeforeStartUpIsUsed) {

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "board/game_state.h"
+#include "board/output.h"
+#include "search/search_state.h"
 #include "search/time_control.h"
 #include "search_test_support.h"
 
@@ -116,6 +118,52 @@ TEST_F(TimeAllocation, ZeroMovesToTheControlAndALargeTimebookBonus) {
   MovesOutOfBook = 0;
   testing::StdoutOf([&] { AllocateSearchTime(pos.block(), 1); });
   EXPECT_EQ(TimeLimit, 200000 + 1033333);
+}
+
+TEST_F(TimeAllocation, ControlsOfNoMovesDivideAsOne) {
+  testing::SearchPosition pos("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+  RootWhiteToMove = 1;
+  SuddenDeathMode = 0;
+  RemainingTime[0] = RemainingTime[1] = 60000;
+  // Past the primary control with no secondary moves, and a primary control of none at all.
+  for (int row = 0; row < 2; ++row) {
+    PrimaryMoves = row ? 0 : 40;
+    MoveNumber = row ? 1 : 41;
+    SecondaryMoves = 0;
+    MovesToTimeControl[1] = 0;
+    testing::StdoutOf([&] { AllocateSearchTime(pos.block(), 1); });
+    EXPECT_GT(TimeLimit, 0) << row;
+    EXPECT_LE(AbsoluteTimeLimit, 30000) << row;
+  }
+  SecondaryMoves = 30;
+}
+
+TEST_F(TimeAllocation, HardLimitHoldsBeforeTheFirstRootMoveNodeLimitDoesNot) {
+  testing::SearchPosition pos("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+  SearchBlock* block = pos.block();
+  RootMoveCount = 20;
+  for (int i = 0; i < RootMoveCount; ++i) RootMoves[i].status = 0;
+  IterationDepth = 9;
+  Pondering = 0;
+  AnalyzeModeActive = 0;
+  FirstRootMoveDone = 0;
+  // A ponder search resumed deep and turned into the real search, its hard limit long passed.
+  SearchStartTime = ReadClock() - 1000;
+  TimeLimit = 50;
+  AbsoluteTimeLimit = 100;
+  EXPECT_EQ(ShouldStopSearch(block, 0), 1);
+  // A node limit below what the root list cost waits for a move to play.
+  TimeLimit = AbsoluteTimeLimit = 1000000;
+  SearchNodeLimit = 10;
+  block->nodes_searched = 100;
+  EXPECT_EQ(ShouldStopSearch(block, 0), 0);
+  FirstRootMoveDone = 1;
+  EXPECT_EQ(ShouldStopSearch(block, 0), 1);
+  SearchNodeLimit = 0;
+  FirstRootMoveDone = 0;
+  RootMoveCount = 0;
+  IterationDepth = 0;
+  TimeLimit = 100;
 }
 
 TEST_F(TimeAllocation, TimeLineTexts) {
