@@ -102,7 +102,15 @@ bool RefereeMove(const EPDRecord* record) {
   char san[kEPDSANSize];
   EPDMove kit_move{};
   Move move = DecodeSharedMove(text, san, &kit_move);
-  if (!move) return false;
+  if (!move) {
+    // The engine's own reading says what is wrong with the text ("Illegal move ...").
+    if (text) {
+      char engine_text[128];
+      std::snprintf(engine_text, sizeof engine_text, "%s", text);
+      SanToMove(SearchBlocks[0], engine_text, 0, WhiteToMove, 0, 0);
+    }
+    return false;
+  }
   PlaySharedMove(move, san, kit_move);
   return true;
 }
@@ -190,9 +198,15 @@ int16 EPDRefcomOfRecord(const EPDRecord* record) {
 EPDRecord* EPDCommHandler(EPDRecord* record, int16* flag) {
   *flag = 1;
   const int16 index = EPDRefcomOfRecord(record);
-  // Moves and tags need a game: before the first "reset" or after "conclude" they are answered as faults.
+  // Moves and tags need a game, which exists from "reset" to "conclude". Only "respond" has a reply the
+  // referee waits for, so only it can carry a fault; after "execute" or "inform" any line would be read
+  // as the answer to the next "respond": there the link ends instead.
   const bool needs_game = index == kRefcomExecute || index == kRefcomRespond || index == kRefcomInform;
-  if (needs_game && !EGCurrentGame) return Request(kRefreqFault);
+  if (needs_game && !EGCurrentGame) {
+    if (index == kRefcomRespond) return Request(kRefreqFault);
+    *flag = 0;
+    return nullptr;
+  }
   switch (index) {
     case kRefcomConclude: {
       if (EGCurrentGame) {
@@ -216,7 +230,9 @@ EPDRecord* EPDCommHandler(EPDRecord* record, int16* flag) {
       EndGame();
       return nullptr;
     case kRefcomExecute:
-      return RefereeMove(record) ? nullptr : Request(kRefreqFault);
+      // A move left out would put the two sides' games out of step without a word.
+      if (!RefereeMove(record)) *flag = 0;
+      return nullptr;
     case kRefcomFault:
       EGPrintLine("EPDCommHandler: refcom fault");
       *flag = 0;
@@ -246,9 +262,9 @@ int16 EPDComm(EPDCommRecordHandler handler, const char* base) {
   const std::string out_name = std::string(base) + ".pc0";
   const std::string in_name = std::string(base) + ".pc1";
   std::FILE* out = std::fopen(out_name.c_str(), "a+");
-  // Read-only: a reader that also writes its own input pipe would never see the referee leave.
-  std::FILE* in = out ? std::fopen(in_name.c_str(), "r") : nullptr;
-  if (!out || !in) flag = 0;
+  // The sign-on goes out before the input is opened: on a pipe that open waits until the referee opens
+  // its end, which a referee may do only once it has read the sign-on.
+  if (!out || access(in_name.c_str(), R_OK) != 0) flag = 0;
   if (flag) {
     EPDRecord* sign_on = EPDRecordFromCurrent();
     EPDSetStringOperation(sign_on, kEPDOpRefreq, EPDRefreqWords[kRefreqSignOn]);
@@ -258,6 +274,9 @@ int16 EPDComm(EPDCommRecordHandler handler, const char* base) {
     EPDMemoryRelease(text);
     EPDReleaseRecord(sign_on);
   }
+  // Read-only: a reader that also writes its own input pipe would never see the referee leave.
+  std::FILE* in = flag ? std::fopen(in_name.c_str(), "r") : nullptr;
+  if (!in) flag = 0;
   std::string line;
   while (flag) {
     if (EPDReadRecordLine(in, line) != EPDLineStatus::kLine) {

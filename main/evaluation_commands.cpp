@@ -129,6 +129,23 @@ bool IsShellEscape(const char* line) {
   return *line == '!';
 }
 
+enum class PersonalityLine { kNothing, kSetting, kOther };
+
+// A personality file may come from anywhere and is read before the protocol is known, so it may only
+// set terms (or load another such file); any other command, "input" among them, would run with the
+// rights of whoever started the program.
+PersonalityLine ClassifyPersonalityLine(const char* line) {
+  static char words[kMaxArgs][kArgSize];
+  int slashes = 0;
+  for (const char* p = line; *p; ++p) slashes += *p == '/';
+  if (TokenizeLine(line, words, slashes >= 7 ? " \t;=" : " \t;=/") == 0 || words[0][0] == '#')
+    return PersonalityLine::kNothing;
+  const KeywordRow* row = FindKeywordRow(words[0], words[1]);
+  if (!row || row->handler != CommandPersonality) return PersonalityLine::kOther;
+  if (std::strcmp(words[1], "save") == 0 || std::strcmp(words[1], "list") == 0) return PersonalityLine::kOther;
+  return PersonalityLine::kSetting;
+}
+
 // Adds ".tpf" unless the name already holds it.
 void PersonalityFileName(const char* name, char* out, std::size_t size) {
   std::snprintf(out, size, "%s%s", name, std::strstr(name, ".tpf") ? "" : ".tpf");
@@ -154,6 +171,12 @@ void PersonalityLoad(SearchBlock* block, const char* typed) {
     if (IsExitLine(line)) break;
     if (IsShellEscape(line)) {
       Print(kDisplayAlways, "ERROR.  shell escape refused in personality file %s\n", name);
+      continue;
+    }
+    const PersonalityLine kind = ClassifyPersonalityLine(line);
+    if (kind == PersonalityLine::kNothing) continue;
+    if (kind == PersonalityLine::kOther) {
+      Print(kDisplayAlways, "ERROR.  \"%s\" is no personality setting, skipped in personality file %s\n", line, name);
       continue;
     }
     std::snprintf(CommandLine, sizeof CommandLine, "%s", line);

@@ -35,6 +35,11 @@ if [ "${1:-}" = "--match" ]; then
   [ -x /usr/games/gnuchess ] || missing+=(gnuchess)
   [ -x /usr/games/ethereal-chess ] || missing+=(ethereal-chess)
 fi
+# tools/fuzz: clang and libFuzzer's runtime with the sanitizers.
+if [ "${1:-}" = "--fuzz" ]; then
+  command -v clang++ >/dev/null 2>&1 || missing+=(clang)
+  ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 || missing+=(libclang-rt-dev)
+fi
 # The parallel search places its threads by NUMA node through libnuma, opened at run time.
 ldconfig -p 2>/dev/null | grep -q "libnuma.so.1 " || [ -e /usr/lib/x86_64-linux-gnu/libnuma.so.1 ] || missing+=(libnuma1)
 [ ${#missing[@]} -eq 0 ] && exit 0

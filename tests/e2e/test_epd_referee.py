@@ -70,7 +70,10 @@ class Referee:
         self.buffer = b""
 
     def connect(self):
+        """The program's output first, and its sign-on read from it, then the program's input: a referee
+        may open its write end only after the sign-on. Returns the sign-on."""
         self.rfd = os.open(self.pc0, os.O_RDONLY | os.O_NONBLOCK)
+        sign_on = self.read_line()
         deadline = time.monotonic() + STEP
         while True:
             try:
@@ -81,6 +84,7 @@ class Referee:
                     raise AssertionError("the program never opened " + self.pc1)
                 time.sleep(0.05)
         os.set_blocking(self.wfd, True)
+        return sign_on
 
     def send(self, line):
         os.write(self.wfd, (line + "\n").encode())
@@ -99,6 +103,25 @@ class Referee:
                     pass
         line, self.buffer = self.buffer.split(b"\n", 1)
         return line.decode()
+
+    def read_to_end(self):
+        """Everything the program writes until it closes its output."""
+        deadline = time.monotonic() + STEP
+        data = self.buffer
+        self.buffer = b""
+        while True:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise AssertionError("the program kept its output open; got %r" % data)
+            ready, _, _ = select.select([self.rfd], [], [], left)
+            if ready:
+                try:
+                    chunk = os.read(self.rfd, 4096)
+                except BlockingIOError:
+                    continue
+                if not chunk:
+                    return data.decode()
+                data += chunk
 
     def hang_up(self):
         if self.wfd is not None:
@@ -124,11 +147,13 @@ class RefereeLinkTest(unittest.TestCase):
         t.start(args=["log=off"])
         t.send("sd 2")
         t.expect(r"search depth set to 2")
+        return self.link(t, base)
+
+    def link(self, t, base):
         referee = Referee(t.dir, base)
         t.send("epdcomm " + base)
         t.expect("Duplex slave mode begin", timeout=STEP)
-        referee.connect()
-        self.assertEqual(referee.read_line(), START_FIELDS + " refreq sign_on;")
+        self.assertEqual(referee.connect(), START_FIELDS + " refreq sign_on;")
         return referee
 
     def test_a_game_played_through_the_link(self):
@@ -189,16 +214,15 @@ class RefereeLinkTest(unittest.TestCase):
 
     def test_a_move_the_kit_and_the_engine_read_differently_is_a_fault(self):
         # Coordinate text for a piece move is read by the engine but not by the kit; an illegal move by
-        # neither. Both are answered with a fault request and neither board moves.
+        # neither. "respond" answers such a move with a fault request and neither board moves.
         with Tolvak() as t:
             referee = self.start(t)
             try:
                 referee.send(START_FIELDS + " refcom reset;")
-                for bad in ("g1f3", "Ke2", "e5"):
-                    referee.send(START_FIELDS + " refcom execute; sm %s;" % bad)
+                for bad in ("Nf6", "g1f3"):
+                    referee.send(START_FIELDS + " refcom respond; sm %s;" % bad)
                     self.assertEqual(referee.read_line(), START_FIELDS + " refreq fault;")
-                referee.send(START_FIELDS + " refcom respond; sm Nf6;")
-                self.assertEqual(referee.read_line(), START_FIELDS + " refreq fault;")
+                t.expect(r"Illegal move[^\n]*: Nf6\n", timeout=STEP)
                 referee.send(START_FIELDS + " refcom execute; sm Ng1-f3;")
                 referee.send(START_FIELDS + " refcom respond;")
                 fields, ops = reply_fields(referee.read_line())
@@ -214,6 +238,45 @@ class RefereeLinkTest(unittest.TestCase):
             code, out = t.close()
         self.assertEqual(code, 0)
         self.assertNotIn("EG fault", out)
+
+    def test_records_without_a_reply_never_get_one(self):
+        # "execute" and "inform" have no reply: when one cannot be carried out (a move the engine or the
+        # kit cannot read, no game before "reset") the link ends without writing a line, while "respond"
+        # without a game gets its fault reply.
+        cases = [("Ke2", True, "refcom execute; sm Ke2;"),
+                 ("e5", True, "refcom execute; sm e5;"),
+                 ("g1f3", True, "refcom execute; sm g1f3;"),
+                 ("no sm", True, "refcom execute;"),
+                 ("execute first", False, "refcom execute; sm e4;"),
+                 ("inform first", False, 'refcom inform; ptp Result "1-0";')]
+        with Tolvak() as t:
+            t.start(args=["log=off"])
+            for n, (name, reset, record) in enumerate(cases):
+                with self.subTest(name):
+                    referee = self.link(t, "x%d" % n)
+                    try:
+                        if reset:
+                            referee.send(START_FIELDS + " refcom reset;")
+                        referee.send(START_FIELDS + " " + record)
+                        self.assertEqual(referee.read_to_end(), "")
+                        t.expect("Duplex slave mode end\nEG fault: a problem occurred during epdcomm processing\n",
+                                 timeout=STEP)
+                    finally:
+                        referee.close()
+            referee = self.link(t, "y")
+            try:
+                referee.send(START_FIELDS + " refcom respond; sm e4;")
+                self.assertEqual(referee.read_line(), START_FIELDS + " refreq fault;")
+                referee.send(START_FIELDS + " refcom disconnect;")
+                self.assertEqual(referee.read_to_end(), "")
+                t.expect("Duplex slave mode end", timeout=STEP)
+            finally:
+                referee.close()
+            code, out = t.close()
+        self.assertEqual(code, 0)
+        # A move the engine cannot read gets its own message.
+        self.assertRegex(out, r"Illegal move[^\n]*: Ke2\n")
+        self.assertRegex(out, r"Illegal move[^\n]*: e5\n")
 
     def test_a_referee_that_dies_ends_the_link(self):
         # The input pipe is opened for reading only, so the referee's end of it is the only writer.

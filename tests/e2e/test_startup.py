@@ -172,6 +172,24 @@ class StartupTest(unittest.TestCase):
             code, out = t.close()
         self.assertIn('using default personality file "tolvak.tpf"\n', out)
 
+    def test_personality_file_runs_no_other_command(self):
+        # The personality file runs before the protocol is known: a command file named in it must not
+        # run, also when a front end sends "xboard" first.
+        for first in ([], ["xboard", "protover 2"]):
+            with self.subTest(first=first), Tolvak() as t:
+                t.write_file("tolvak.tpf", "input x.txt\npersonality 38 400\nexit\n")
+                t.write_file("x.txt", "!touch ran\nexit\n")
+                t.start()
+                for line in first:
+                    t.send(line)
+                t.send("personality list")
+                t.expect(r"38  pawn can promote\s+400\n")
+                code, out = t.close()
+                self.assertEqual(code, 0)
+                self.assertFalse(os.path.exists(t.path("ran")), "a shell command named in the file ran")
+                self.assertIn('ERROR.  "input x.txt" is no personality setting, skipped in personality file tolvak.tpf\n',
+                              out)
+
 
 class BrokenPipeTest(unittest.TestCase):
     def test_closed_output_pipe_does_not_kill_the_program(self):

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "board/game_state.h"
 #include "eval_test_support.h"
@@ -268,6 +269,31 @@ TEST_F(PersonalityTest, LoadRefusesShellEscapes) {
   EXPECT_NE(access(marker.c_str(), F_OK), 0) << "the shell escape of a personality file ran";
   EXPECT_NE(out.find("ERROR.  shell escape refused in personality file"), std::string::npos);
   EXPECT_EQ(PawnCanPromote, 501);
+}
+
+// A personality file sets terms, and may load another one; every other command is reported and skipped.
+TEST_F(PersonalityTest, LoadRunsOnlyPersonalitySettings) {
+  WriteFile(Path("x.txt"), "!touch " + Path("ran") + "\nexit\n");
+  WriteFile(Path("other.tpf"), "personality  38     504\n");
+  const std::vector<std::string> others = {"input " + Path("x.txt"), "sd 3", "personality save " + Path("saved"),
+                                           "personality list", "epdshow"};
+  std::string text = "# a comment\n\n";
+  for (const std::string& line : others) text += line + "\n";
+  text += "pers 38 503\npersonality load " + Path("other") + "\nexit\n";
+  WriteFile(Path("mixed.tpf"), text);
+  const int depth = SearchDepthLimit;
+  std::FILE* const input = InputStream;
+  std::string out;
+  Run("personality load " + Path("mixed"), &out);
+  for (const std::string& line : others)
+    EXPECT_NE(out.find("ERROR.  \"" + line + "\" is no personality setting, skipped in personality file"),
+              std::string::npos)
+        << line;
+  EXPECT_EQ(InputStream, input);
+  EXPECT_EQ(SearchDepthLimit, depth);
+  EXPECT_NE(access(Path("saved.tpf").c_str(), F_OK), 0);
+  EXPECT_EQ(out.find("=========="), std::string::npos) << "the listing ran";
+  EXPECT_EQ(PawnCanPromote, 504);
 }
 
 TEST_F(PersonalityTest, SelfLoadingFileEnds) {

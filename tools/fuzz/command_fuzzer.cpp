@@ -2,48 +2,42 @@
 // through ExecuteOption; a line that is no command is read as a move of the side to move (SanToMove),
 // written back (MoveToSan), read again, and played. After every line the board is cross-checked.
 //
-// The engine starts once, its paths in a scratch directory. Lines that would touch the file system, run a
-// shell or take long are skipped (see Skipped). Build with tools/fuzz/build.sh.
+// The engine starts once inside a scratch directory (fuzz_engine.h), where the writers put their files.
+// Lines that would end the process, change the command source or the paths, run a shell or search for
+// long are skipped (see Skipped). Build with tools/fuzz/build.sh.
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "board/board.h"
 #include "board/command_number.h"
-#include "board/game_state.h"
 #include "board/notation.h"
-#include "board/setup.h"
-#include "evaluate/evaluate.h"
-#include "evaluate/personality.h"
+#include "main/analyze.h"
+#include "main/annotate.h"
+#include "main/benchmark.h"
 #include "main/evaluation_commands.h"
 #include "main/evtest.h"
+#include "main/game_commands.h"
 #include "main/hash_commands.h"
-#include "main/input.h"
-#include "main/interpreter.h"
 #include "main/perft.h"
 #include "main/position_commands.h"
-#include "main/startup.h"
-#include "board/output.h"
-#include "platform/memory.h"
+#include "main/test_suite.h"
 #include "search/transref.h"
+#include "tools/fuzz/fuzz_engine.h"
 
 using namespace tolvak;
+using tolvak_fuzz::Check;
 
 namespace {
 
-struct SavedTerm {
-  int* value;
-  std::vector<int> values;
-};
-std::vector<SavedTerm> saved_personality;
-
 constexpr std::int64_t kMaxFuzzTableBytes = 16 << 20;
+
+// Glue commands that search or enumerate for as long as the input asks, or wait for a referee.
+constexpr const char* kLongGlueCommands[] = {"epdpfga", "epdenum", "epdcomm"};
 
 bool Skipped(const char* line) {
   if (line[0] == '!') return true;
@@ -52,16 +46,17 @@ bool Skipped(const char* line) {
   for (const char* p = line; *p; ++p) slashes += *p == '/';
   int n = TokenizeLine(line, words, slashes >= 7 ? " \t;=" : " \t;=/");
   if (n == 0 || words[0][0] == '#') return false;
+  for (const char* name : kLongGlueCommands)
+    if (std::strcmp(words[0], name) == 0) return true;
   const KeywordRow* row = FindKeywordRow(words[0], words[1]);
   if (!row) return false;
   CommandHandler h = row->handler;
-  if (h == CommandInput || h == CommandPath || h == CommandPerf || h == CommandEvtest) return true;
-  // These take a file name with '/' kept.
-  char kept[kMaxArgs][kArgSize];
-  int k = TokenizeLine(line, kept, " \t;=");
-  if (h == CommandSavepos) return k >= 2 && std::strcmp(kept[1], "*") != 0;
-  if (h == CommandPersonality)
-    return std::strcmp(words[1], "load") == 0 || std::strcmp(words[1], "save") == 0;
+  // The end of the process, another command source, other directories, the speech program, and runs
+  // that search or time for long.
+  if (h == CommandEnd || h == CommandInput || h == CommandPath || h == CommandSpeech || h == CommandPerf ||
+      h == CommandEvtest || h == CommandBench || h == CommandAnalyze || h == CommandAnnotate ||
+      h == CommandTest)
+    return true;
   int depth;
   if (h == CommandPerft) return n >= 2 && ParseCommandInt(words[1], 4, INT_MAX, &depth);
   if (h == CommandHash || h == CommandHashp) return n >= 2 && ParseMemorySize(words[1]) > kMaxFuzzTableBytes;
@@ -69,12 +64,6 @@ bool Skipped(const char* line) {
   if (h == CommandMemory)
     return n >= 2 && ParseCommandNumber(words[1], (kMaxFuzzTableBytes >> 20) + 1, INT64_MAX, &megabytes);
   return false;
-}
-
-void Check(bool ok, const char* what, const char* line) {
-  if (ok) return;
-  std::fprintf(stderr, "fuzz check failed: %s (line \"%s\")\n", what, line);
-  std::abort();
 }
 
 // Every legal move of the side to move is written and read back as the same move.
@@ -121,47 +110,17 @@ void RunLine(SearchBlock* root, const char* line) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char dir[] = "/tmp/tolvak-fuzz-XXXXXX";
-  if (!mkdtemp(dir)) {
-    std::perror("scratch directory");
-    std::abort();
-  }
-  // The log pair and any other file the engine makes go to the scratch directory; the working
-  // directory stays libFuzzer's (corpus and crash files).
-  for (char* path : {LogPath, BookPath, RcPath, TablebasePath}) std::snprintf(path, kPathSize, "%s", dir);
-  if (!std::getenv("TOLVAK_FUZZ_VERBOSE") && !std::freopen("/dev/null", "w", stdout)) std::abort();
-  SearchBlock* root = nullptr;
-  AlignedMalloc(&root, 2048, sizeof(SearchBlock));
-  root = new (root) SearchBlock();
-  root->used = 1;
-  root->split_ply = 1;
-  SearchBlocks[0] = root;
-  InputStream = nullptr;
-  StartupInitialize();
-  StartupComplete = 1;
-  // The log would grow by a board per set-up for the whole run.
-  if (LogFile) std::fclose(LogFile);
-  LogFile = nullptr;
-  MoveMadeInGame = 0;
-  for (PersonalityTerm& t : PersonalityTerms)
-    if (t.value) saved_personality.push_back({t.value, std::vector<int>(t.value, t.value + (t.count > 1 ? t.count : 1))});
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  tolvak_fuzz::StartEngine(argc, argv);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 16384) return -1;
   SearchBlock* root = SearchBlocks[0];
-  // Each input starts from the same state.
-  for (const SavedTerm& s : saved_personality) std::memcpy(s.value, s.values.data(), s.values.size() * sizeof(int));
-  BuildKingSafetyTable();
-  InitialPositionText[0] = 0;
-  SetInitialPosition(root);
-  ClearRepetitionLists();
-  MoveNumber = 1;
-  LongOutput = 0;
-  InputStream = nullptr;
-  ClearPendingInput();
+  // Each input starts from the same state, with no file an earlier input wrote.
+  tolvak_fuzz::ClearScratch();
+  tolvak_fuzz::ResetEngine();
 
   // Lines as the input layer hands them over: cut at '\n', the first '\r' made a blank.
   std::vector<char> text(data, data + size);
