@@ -1,4 +1,5 @@
-"""Input while the program searches, ponders or analyses; command files between typed lines."""
+"""Input while the program searches, ponders or analyses; command files between typed lines; what the
+game loop does with a line that stopped its search; the opponent's clock around tool runs."""
 
 import os
 import re
@@ -200,6 +201,60 @@ class ConsoleTerminalTest(unittest.TestCase):
                 self.assertEqual(term.wait(), 0, bytes(term.seen))
             finally:
                 term.close()
+
+    def test_force_during_the_own_search_replaces_the_move_and_plays_on(self):
+        # "force d4" while the program thinks about its reply to e4: d4 stands in its place, no result is
+        # declared, the aborted search's move is not played, and the program answers d4.
+        with Tolvak() as t:
+            term = Terminal(t)
+            try:
+                term.expect(r"White\(1\): ")
+                term.send("easy\nst 2\ne4\n")
+                term.expect(r"time limit")
+                term.send("force d4\n")
+                term.expect(r"Black\(1\): \S+\r?\n")
+                term.expect(r"White\(2\): ")
+                term.send("savepos\n")
+                fen = term.expect(r"setboard (\S+) w ").group(1).decode()
+                self.assertEqual(fen.split("/")[4], "3P4", fen)
+                out = bytes(term.seen).decode(errors="replace")
+                self.assertNotIn("stalemate", out)
+                self.assertEqual(len(re.findall(r"(?m)^\a?Black\(1\): \S+\r?$", out)), 1, out)
+                term.send("quit\n")
+                self.assertEqual(term.wait(), 0)
+            finally:
+                term.close()
+
+
+class GameLoopTest(unittest.TestCase):
+    def test_draw_claim_after_the_opponents_move_sets_the_draw_score(self):
+        # The expected reply repeats the position a third time: the program claims the draw, and the
+        # value of its move (what the kibitz line shows) is the draw score, not the ponder value.
+        moves = "Kg8 Qd2 Kh8 Qd1 Kg8 Qd2 Kh8 Qd1 Kg8 Qd2".split()
+        with Tolvak() as t:
+            t.start()
+            for line in ["xboard", "protover 2", "new", "st 1", "post", "force",
+                         "setboard 7k/8/8/8/8/8/P7/3QK3 b - - 0 1", *moves, "ponder Kh8", "kibitz 2", "hard",
+                         "playother"]:
+                t.send(line)
+            t.expect(r"^Hint: Kh8$", timeout=RUN_TIMEOUT)
+            t.send("Kh8")
+            t.expect(r"^1/2-1/2 \{Drawn by 3-fold repetition\}\n(?:.*\n)*?move \S+", timeout=RUN_TIMEOUT)
+            value = t.expect(r"kibitz ply=\d+; eval=(\S+);", timeout=RUN_TIMEOUT).group(1)
+            self.assertEqual(value, "+0.01")
+            code, _ = t.close()
+        self.assertEqual(code, 0)
+
+    def test_tool_run_time_is_not_the_opponents(self):
+        # A test run of one fixed-time search between moves: the opponent's move that follows used
+        # none of that time.
+        with Tolvak() as t:
+            t.write_file("one.epd", START_FEN + " bm e4 d4 Nf3 c4; id \"one\";\n")
+            code, out = run_script(t, "ponder off\nst 1\ntest one.epd\ne4\nquit\n")
+        self.assertEqual(code, 0, out)
+        used = re.search(r"^White\(1\): [^\n]*?\btime used:\s+([\d.]+)$", out, re.MULTILINE)
+        self.assertIsNotNone(used, out)
+        self.assertLess(float(used.group(1)), 0.5, out)
 
 
 if __name__ == "__main__":
