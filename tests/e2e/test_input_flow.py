@@ -209,9 +209,12 @@ class ConsoleTerminalTest(unittest.TestCase):
             term = Terminal(t)
             try:
                 term.expect(r"White\(1\): ")
-                term.send("easy\nst 2\ne4\n")
+                term.send("easy\nst 30\ne4\n")
                 term.expect(r"time limit")
                 term.send("force d4\n")
+                # The search for the reply to d4; "?" makes it move at once.
+                term.expect(r"time limit")
+                term.send("?\n")
                 term.expect(r"Black\(1\): \S+\r?\n")
                 term.expect(r"White\(2\): ")
                 term.send("savepos\n")
