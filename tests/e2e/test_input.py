@@ -62,7 +62,7 @@ class InputTest(unittest.TestCase):
             t.start()
             t.send("input cmds.txt")
             t.expect(ILLEGAL + re.escape("qqq3\n"))
-            # Mended: the file's end ended the program although standard input was still open.
+            # The file's end used to end the program although standard input was still open.
             t.send("qqq4")
             t.expect(ILLEGAL + re.escape("qqq4\n"))
             code, out = t.close()

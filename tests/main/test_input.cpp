@@ -95,7 +95,7 @@ TEST_F(InputTest, PonderAndAnalysisPollAScriptAndBatchModeToo) {
   EXPECT_EQ(InputPending(), 0) << "the own search leaves a script's lines for after the move";
   Thinking = 0;
   Pondering = 1;
-  // Mended: a ponder search or an analysis at a script never saw its lines and never ended.
+  // A ponder search or an analysis at a script used to miss its lines and never end.
   EXPECT_NE(InputPending(), 0);
   char out[kPendingInputSize];
   EXPECT_EQ(ReadInputLine(0, out), 1);
@@ -126,7 +126,7 @@ TEST_F(InputTest, CommandFileComesFirstAndHandsBackTypedAheadInput) {
   testing::internal::CaptureStdout();
   EXPECT_EQ(ExecuteOption(nullptr), kDone);
   testing::internal::GetCapturedStdout();
-  // Mended: "typed" ran before the file, and the file's first line was glued to "pi".
+  // "typed" used to run before the file, and the file's first line was glued to "pi".
   EXPECT_EQ(Line(), "f1");
   EXPECT_EQ(Line(), "f2");
   EXPECT_EQ(Line(), "typed") << "the file's end hands back to standard input";
