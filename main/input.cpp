@@ -21,12 +21,15 @@ int InputDescriptor() { return InputIsStandard() ? 0 : fileno(InputStream); }
 // A line that filled the buffer was cut and taken: the rest of it, up to its newline, is dropped as it
 // arrives, so that its tail never runs as a command of its own.
 bool dropping_line_tail = false;
-// While a file is current: the bytes at the front of the buffer that standard input wrote before the
-// file became current (typed-ahead lines, never dropped). Everything after them came from the file.
-std::size_t standard_input_bytes = 0;
-
-// The source changes: a cut line's tail belongs to the source that is left.
-void SourceChanged() { dropping_line_tail = false; }
+// While a command file is current: what standard input had sent but was not yet taken (typed-ahead
+// lines, perhaps an incomplete last one). It waits, whole and in order, behind the file's lines.
+char held_standard_input[kPendingInputSize];
+bool held_dropping_line_tail = false;
+// The current command file was named from standard input (directly or through files it named): its
+// end hands over to standard input, not the end of all input. Not so for the start-up file.
+bool return_to_standard_input = false;
+// Standard input has reported its end. A terminal reports it once (Ctrl-D); it must not be lost.
+bool standard_input_ended = false;
 
 // A whole line is waiting: one with its newline, or an over-long one that fills the buffer (it is cut
 // there and taken as a line, so a full buffer never turns into a zero-byte read).
@@ -41,7 +44,15 @@ void TakeLine(char* out) {
   std::memcpy(out, PendingInput, length + 1);
   std::memmove(PendingInput, PendingInput + rest, std::strlen(PendingInput + rest) + 1);
   if (!newline) dropping_line_tail = true;
-  standard_input_bytes = standard_input_bytes > rest ? standard_input_bytes - rest : 0;
+}
+
+// Standard input is current again: its held bytes come back in front of anything it sends next.
+void RestoreStandardInput() {
+  std::memcpy(PendingInput, held_standard_input, std::strlen(held_standard_input) + 1);
+  held_standard_input[0] = 0;
+  dropping_line_tail = held_dropping_line_tail;
+  held_dropping_line_tail = false;
+  return_to_standard_input = false;
 }
 
 int StandardInputIsTerminal() {
@@ -55,6 +66,7 @@ int StandardInputIsTerminal() {
 bool InputIsStandard() { return InputStream == nullptr || InputStream == stdin; }
 
 int ReadInputBlock() {
+  if (InputIsStandard() && standard_input_ended) return 0;
   std::size_t used = std::strlen(PendingInput);
   if (used >= kPendingLimit) return 1;
   std::size_t room = kPendingLimit - used;
@@ -65,18 +77,16 @@ int ReadInputBlock() {
     ExitProgram(1);
   }
   if (n == 0) {
-    if (!InputIsStandard()) {
-      std::fclose(InputStream);
-      InputStream = nullptr;
-      SourceChanged();
-      // The file's incomplete last line is never run; it must not be glued to the next source's first line.
-      char* last_newline = std::strrchr(PendingInput, '\n');
-      if (last_newline)
-        last_newline[1] = 0;
-      else
-        PendingInput[0] = 0;
+    if (InputIsStandard()) {
+      standard_input_ended = true;
+      return 0;
     }
-    return 0;
+    std::fclose(InputStream);
+    InputStream = nullptr;
+    // The file's incomplete last line is never run; the buffer holds nothing else of the file here.
+    bool hand_over = return_to_standard_input;
+    RestoreStandardInput();
+    return hand_over ? 1 : 0;
   }
   // A NUL byte would end the buffer's text there and lose every line after it: it is no text, drop it.
   char* in = PendingInput + used;
@@ -113,18 +123,24 @@ int ReadInputLine(int wait, char* out) {
 }
 
 int InputPending() {
-  if (!XboardMode && !StandardInputIsTerminal()) return 0;
-  if (BatchMode) return 0;
-  if (HoldsLine()) return 1;
-  // Console or pipe, in protocol mode or not: poll says whether a read would return at once. A pipe whose
-  // writer has gone counts as input, so the end of the front end is seen at once.
-  return DescriptorHasInput(0);
+  // A ponder search and an analysis end only by input: they read whatever the source is. While the
+  // program searches for its own move a script's lines wait for the move, in order.
+  if (Thinking) {
+    if (BatchMode || !InputIsStandard()) return 0;
+    if (!XboardMode && !StandardInputIsTerminal()) return 0;
+  }
+  if (HoldsLine() || InputEnded()) return 1;
+  // Console, pipe or file: poll says whether a read would return at once. A pipe whose writer has gone
+  // counts as input, so the end of the front end is seen at once.
+  return DescriptorHasInput(InputDescriptor());
 }
+
+int InputEnded() { return InputIsStandard() && standard_input_ended; }
 
 void ClearPendingInput() {
   PendingInput[0] = 0;
-  standard_input_bytes = 0;
   dropping_line_tail = false;
+  RestoreStandardInput();
 }
 
 int CommandInput(SearchBlock*) {
@@ -135,13 +151,20 @@ int CommandInput(SearchBlock*) {
     std::fflush(stdout);
     return kDone;
   }
-  // The stream that was current is neither closed nor remembered: there is no stack of input files. The
-  // lines already read from a file that is left are never run; typed-ahead lines of standard input are.
-  if (!InputIsStandard() && standard_input_bytes < std::strlen(PendingInput)) PendingInput[standard_input_bytes] = 0;
-  standard_input_bytes = std::strlen(PendingInput);
-  SourceChanged();
+  // There is no stack of input files: a file that names another is left for good, and the lines
+  // already read from it are never run. Standard input's lines wait until the files are done.
+  if (InputIsStandard()) {
+    std::memcpy(held_standard_input, PendingInput, std::strlen(PendingInput) + 1);
+    held_dropping_line_tail = dropping_line_tail;
+    return_to_standard_input = true;
+  } else {
+    std::fclose(InputStream);
+  }
+  PendingInput[0] = 0;
+  dropping_line_tail = false;
   InputStream = OpenCommandSource(CommandArgs[1]);
   if (!InputStream) {
+    RestoreStandardInput();
     std::printf("file does not exist.\n");
     std::fflush(stdout);
   }
@@ -152,6 +175,7 @@ int CommandExit(SearchBlock*) {
   if (AnalyzeModeActive) return kNoCommand;
   if (!InputIsStandard()) std::fclose(InputStream);
   InputStream = nullptr;
+  // Drops the pending lines of the source that is left; typed-ahead lines of standard input stay.
   ClearPendingInput();
   Print(kDisplayGeneral, "\n");
   return kDone;

@@ -15,13 +15,18 @@ inline int BatchMode = 0;
 // 1 when InputStream is standard input.
 bool InputIsStandard();
 // One raw read of at most 2,048 bytes from InputStream into PendingInput: 1 when bytes were added (or the
-// buffer is full), 0 at the end of the stream (a file is then closed and standard input made current).
+// buffer is full), 0 at the end of the stream. A file is then closed and standard input made current
+// with the lines it had sent before the file; the end of a file named from standard input gives 1.
 int ReadInputBlock();
 // Takes one line into out (at least 4,352 bytes): 1 done; 0 when wait is 0 and no whole line is there;
 // -1 when wait is non-zero and the input has ended.
 int ReadInputLine(int wait, char* out);
-// Non-zero when input is waiting; never blocks.
+// Non-zero when input is waiting; never blocks. During the program's own search a script is not
+// polled (nor anything in batch mode); a ponder search or an analysis polls every source.
 int InputPending();
+// 1 once standard input, the current source, has reported its end.
+int InputEnded();
+// Drops what the current source has pending; lines standard input sent before a file stay.
 void ClearPendingInput();
 
 int CommandInput(SearchBlock* block);

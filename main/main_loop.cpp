@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "book/book_learn.h"
 #include "book/book_probe.h"
@@ -119,21 +120,58 @@ void AnswerDrawOffer(int value) {
   }
 }
 
-// A line that stopped the own search runs now that the search is over. 1 when the move that search
-// found must not be played (the game was left or restarted).
-bool RunPendingLine(SearchBlock* root) {
+// The keyword of the row CommandLine reaches, read before the line runs: a handler may run other
+// lines and leave their keyword behind. "" when the line is no command.
+const char* LineKeyword() {
+  static char words[kMaxArgs][kArgSize];
+  TokenizeLine(CommandLine, words, " \t;=");
+  const KeywordRow* row = FindKeywordRow(words[0], words[1]);
+  return row ? row->keyword : "";
+}
+
+bool Listed(const char* keyword, std::initializer_list<const char*> list) {
+  for (const char* k : list)
+    if (std::strcmp(keyword, k) == 0) return true;
+  return false;
+}
+
+// Commands that change the game or its position: the move a search found before them is void.
+bool ChangesGame(const char* keyword) {
+  return Listed(keyword, {"force", "new", "undo", "remove", "setboard", "reset", "edit", "read", "reada"});
+}
+
+// Commands that run a tool for a while between moves ("create" is the book creation line); that time is
+// not the opponent's.
+bool RunsTool(const char* keyword) {
+  return Listed(keyword, {"annotate", "annotateh", "annotatet", "bench", "bench1", "bench-1", "bench2", "bench-2",
+                          "bench+1", "bench+2", "create", "perft", "test", "evtest"}) ||
+         (std::strcmp(keyword, "book") == 0 && std::strstr(CommandLine, "create"));
+}
+
+// What a line that stopped the own search did once it ran after the search.
+enum class PendingOutcome { kPlay, kLeave, kSearchAgain };
+
+PendingOutcome RunPendingLine(SearchBlock* root) {
   InputStatus = 0;
-  int r = ExecuteOption(root);
-  bool leaves_game = r == kRestart && (std::strcmp(CommandKeyword, "force") == 0 || std::strcmp(CommandKeyword, "new") == 0);
-  return leaves_game;
+  const std::uint64_t key = root->pos.hash_key;
+  const int wtm = WhiteToMove, number = MoveNumber;
+  const char* keyword = LineKeyword();
+  ExecuteOption(root);
+  bool changed = ChangesGame(keyword) || key != root->pos.hash_key || wtm != WhiteToMove || number != MoveNumber;
+  if (!changed) return PendingOutcome::kPlay;
+  // The console's "force <move>" replaced the opponent's last move: the program is still to move.
+  bool replaced = !XboardMode && std::strcmp(keyword, "force") == 0 && !ForceMode && !NewGamePending &&
+                  WhiteToMove == ProgramSide;
+  return replaced ? PendingOutcome::kSearchAgain : PendingOutcome::kLeave;
 }
 
 // Everything after the search up to the next pass: result lines, the move itself, its bookkeeping.
-void PlayProgramMove(SearchBlock* root, int p, bool opponent_moved, Move entered, bool pending_line, int value) {
+// value is the ponder result, or the draw score after a claim. True when the program must search again
+// at the next pass (a line run after the search left it to move in another position).
+bool PlayProgramMove(SearchBlock* root, int p, bool opponent_moved, Move entered, bool pending_line, int value) {
   bool search = p != kPonderHit;
   if (p == kPonderFinished && opponent_moved && SameMove(entered, ponder_move)) {
     search = false;
-    value = PonderSearchValue;
     if (!BookMovePlayed) PredictedMoves += 1;
   }
   ponder_move = 0;
@@ -152,7 +190,11 @@ void PlayProgramMove(SearchBlock* root, int p, bool opponent_moved, Move entered
   LastSearchScore = value;
   if (std::abs(value) > kMateBound) LastMateScore = value;
   Thinking = 0;
-  if (pending_line && RunPendingLine(root)) return;
+  // A line that changed the game: the move found is void and no result is declared.
+  if (pending_line) {
+    PendingOutcome outcome = RunPendingLine(root);
+    if (outcome != PendingOutcome::kPlay) return outcome == PendingOutcome::kSearchAgain;
+  }
 
   Move move = 0;
   // A search of a position without moves leaves the line of the search before it in place: only a
@@ -244,6 +286,7 @@ void PlayProgramMove(SearchBlock* root, int p, bool opponent_moved, Move entered
     RunCommandLine("clock");
     Print(kDisplayGeneral, "if clocks are wrong, use 'settc' command to adjust them\n");
   }
+  return false;
 }
 
 }  // namespace
@@ -344,6 +387,7 @@ void DecideResignOrDraw(SearchBlock* block, int value) {
 void MainLoop() {
   SearchBlock* root = SearchBlocks[0];
   int value = 0;
+  bool search_again = false;
   for (;;) {
     if (NewGamePending) StartNewGame(0);
     WaitStartTime = ReadClock();
@@ -364,6 +408,11 @@ void MainLoop() {
         PendingPing = 0;
       }
       DisplayPosition = root->pos;
+      if (search_again) {
+        search_again = false;
+        root->position_state[1] = root->position_state[0];
+        break;
+      }
       bool have_line = false;
       if (p != kPonderFinished) {
         p = (MoveNumber == 1 && WhiteToMove) ? kNoPonder : PonderOnOpponentTime(WhiteToMove);
@@ -383,7 +432,9 @@ void MainLoop() {
       }
       if (!have_line) ReadCommandLine();
       InputTime = ReadClock();
+      const bool tool = RunsTool(LineKeyword());
       int r = ExecuteOption(root);
+      if (tool) WaitStartTime = ReadClock();
       if (r == kNoCommand) {
         TokenizeLine(CommandLine, CommandArgs, " \t;");
         move = SanToMove(root, CommandArgs[0], 0, WhiteToMove, 0, 0);
@@ -411,13 +462,13 @@ void MainLoop() {
       if (WhiteToMove) MoveNumber += 1;
       MoveMadeInGame = 1;
       LastGameMove = move;
-      ClaimDraws(root, 0);
+      if (ClaimDraws(root, 0)) value = DrawScore[WhiteToMove];
       ValidatePosition(root, 0, move, "Main(1)");
     }
     if (ForceMode) continue;
     ProgramSide = WhiteToMove;
     ApplyPendingClocks(ProgramSide);
-    PlayProgramMove(root, p, opponent_moved, move, pending_line, value);
+    search_again = PlayProgramMove(root, p, opponent_moved, move, pending_line, value);
   }
 }
 

@@ -12,7 +12,6 @@
 #include "main/interpreter.h"
 #include "main/main_loop.h"
 #include "main/startup.h"
-#include "platform/input.h"
 #include "search/ponder.h"
 #include "search/search.h"
 #include "search/search_output.h"
@@ -42,8 +41,8 @@ void ProcessInputWhileThinking(SearchBlock* block, int ply) {
   }
   for (;;) {
     if (ReadInputLine(0, CommandLine) <= 0) {
-      // The front end is gone: a search without a time limit would wait for a line for ever.
-      if ((Pondering || AnalyzeModeActive) && InputIsStandard() && DescriptorHasInput(0) && !ReadInputBlock()) {
+      // The input has ended: a search without a time limit would wait for a line for ever.
+      if ((Pondering || AnalyzeModeActive) && InputEnded()) {
         SetCommandLine("end");
         StopSearchForLine();
       }

@@ -56,15 +56,17 @@ class InputTest(unittest.TestCase):
         self.assertEqual(code, 0)
         self.assertNotIn("never run", out)
 
-    def test_end_of_input_file_without_exit_ends_the_program(self):
+    def test_end_of_input_file_without_exit_returns_to_standard_input(self):
         with Tolvak() as t:
             t.write_file("cmds.txt", "qqq3\nlast line without newline")
             t.start()
             t.send("input cmds.txt")
-            # Standard input stays open: the file's end alone ends the program.
-            code, out = t.wait()
+            t.expect(ILLEGAL + re.escape("qqq3\n"))
+            # The file's end used to end the program although standard input was still open.
+            t.send("qqq4")
+            t.expect(ILLEGAL + re.escape("qqq4\n"))
+            code, out = t.close()
         self.assertEqual(code, 0)
-        self.assertRegex(out, ILLEGAL + re.escape("qqq3\n"))
         self.assertNotIn("last line", out)
 
     def test_missing_input_file_and_usage(self):
@@ -149,11 +151,11 @@ class InputTest(unittest.TestCase):
             t.write_file("a.txt", "from-a-1\ninput b.txt\nfrom-a-2\nfrom-a-3\n")
             t.write_file("b.txt", "from-b\nexit\n")
             t.start()
-            # Lines typed ahead on standard input are kept and run first.
+            # Lines typed ahead on standard input are kept; they wait until the files are done.
             t.send_raw("input a.txt\ntyped-ahead\n")
-            t.expect(ILLEGAL + "typed-ahead\n")
             t.expect(ILLEGAL + "from-a-1\n")
             t.expect(ILLEGAL + "from-b\n")
+            t.expect(ILLEGAL + "typed-ahead\n")
             t.send("back")
             t.expect(ILLEGAL + "back\n")
             code, out = t.close()

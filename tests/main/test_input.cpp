@@ -79,10 +79,66 @@ TEST_F(InputTest, NoWaitTakesOnlyBufferedLines) {
   char out[kPendingInputSize];
   EXPECT_EQ(ReadInputLine(0, out), 1);
   EXPECT_STREQ(out, "one");
-  // Standard input of the test is not a terminal and protocol mode is off: no polling, no line.
+  // Standard input of the test is not a terminal and protocol mode is off: the own search does not
+  // poll it, so no line.
+  Thinking = 1;
   EXPECT_EQ(InputPending(), 0);
   EXPECT_EQ(ReadInputLine(0, out), 0);
+  Thinking = 0;
   EXPECT_STREQ(PendingInput, "tw");
+}
+
+TEST_F(InputTest, PonderAndAnalysisPollAScriptAndBatchModeToo) {
+  Feed("quit\n");
+  BatchMode = 1;
+  Thinking = 1;
+  EXPECT_EQ(InputPending(), 0) << "the own search leaves a script's lines for after the move";
+  Thinking = 0;
+  Pondering = 1;
+  // A ponder search or an analysis at a script used to miss its lines and never end.
+  EXPECT_NE(InputPending(), 0);
+  char out[kPendingInputSize];
+  EXPECT_EQ(ReadInputLine(0, out), 1);
+  EXPECT_STREQ(out, "quit");
+  Pondering = 0;
+  BatchMode = 0;
+}
+
+TEST_F(InputTest, CommandFileComesFirstAndHandsBackTypedAheadInput) {
+  char name[] = "/tmp/tolvak-input-XXXXXX";
+  int fd = mkstemp(name);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, "f1\nf2\nf3 no newline", 20), 20);
+  close(fd);
+  // Standard input is a pipe here; the descriptor is swapped for the test and put back after.
+  int saved = dup(0);
+  ASSERT_GE(saved, 0);
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(dup2(fds[0], 0), 0);
+  close(fds[0]);
+  // Typed ahead behind the "input" line: a whole line and the start of another.
+  std::string typed = std::string("input ") + name + "\ntyped\npi";
+  ASSERT_EQ(write(fds[1], typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  char out[kPendingInputSize];
+  ASSERT_EQ(ReadInputLine(1, out), 1);
+  SetCommandLine(out);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(ExecuteOption(nullptr), kDone);
+  testing::internal::GetCapturedStdout();
+  // "typed" used to run before the file, and the file's first line was glued to "pi".
+  EXPECT_EQ(Line(), "f1");
+  EXPECT_EQ(Line(), "f2");
+  EXPECT_EQ(Line(), "typed") << "the file's end hands back to standard input";
+  EXPECT_TRUE(InputIsStandard());
+  EXPECT_EQ(ReadInputLine(0, out), 0);
+  EXPECT_STREQ(PendingInput, "pi") << "the file's incomplete last line is dropped";
+  ASSERT_EQ(write(fds[1], "ng\n", 3), 3);
+  EXPECT_EQ(Line(), "ping");
+  close(fds[1]);
+  dup2(saved, 0);
+  close(saved);
+  unlink(name);
 }
 
 TEST_F(InputTest, InputCommandSwitchesStreamsAndExitComesBack) {
@@ -132,7 +188,9 @@ TEST_F(InputTest, ProtocolModePollsThePipeAndSeesTheFrontEndGo) {
   ASSERT_EQ(write(fds[1], "ping 1\n", 7), 7);
   EXPECT_NE(InputPending(), 0);
   BatchMode = 1;
-  EXPECT_EQ(InputPending(), 0) << "batch mode never polls";
+  Thinking = 1;
+  EXPECT_EQ(InputPending(), 0) << "batch mode never polls during the own search";
+  Thinking = 0;
   BatchMode = 0;
   char out[kPendingInputSize];
   EXPECT_EQ(ReadInputLine(0, out), 1);
