@@ -7,7 +7,7 @@
 
 #include "board/tables.h"
 #include "board_test_support.h"
-#include "evaluate/mobility_defaults.h"
+#include "board/mobility_defaults.h"
 
 namespace tolvak {
 namespace {
