@@ -251,7 +251,6 @@ void ResetEvaluationSettings() {
   for (int n = 0; n < kPersonalityRows; ++n)
     for (std::size_t i = 0; i < kTermsAtStartup[n].size(); ++i) table.rows[n].value[i] = kTermsAtStartup[n][i];
   kSearchTermsAtStartup.Restore();
-  RecomputeRootMaterial();
   BuildKingSafetyTable();
 }
 

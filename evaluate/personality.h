@@ -225,7 +225,8 @@ void PersonalityWrite(std::FILE* out);
 // messages; returns 1 when the term changed.
 int PersonalitySet(int n, const char* const* words, int word_count);
 // Puts every personality term (and so the search weights it names) and the root facts of
-// evaluate/search_terms.h back to their start-up values. Start-up and the test fixtures call it.
+// evaluate/search_terms.h back to their start-up values. Start-up and the test fixtures call it, before
+// they set up a position (a position's material is counted with the piece values of its set-up).
 void ResetEvaluationSettings();
 
 }  // namespace tolvak

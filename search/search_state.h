@@ -194,9 +194,12 @@ inline OwnCacheLine<std::atomic<int>> RootLock{0};
 // Cleared by "smpmt": the protocol's "cores" no longer sets the thread count.
 inline int XboardCoresAllowed = 1;
 
-// Puts the settings and the state of the last search above back to their start-up values (not the
-// helper threads' counts, locks and slots). Start-up and the test fixtures call it; "new" does not: no
-// search setting is a per-game one.
+// Forgets what the last search left: the running-search values above, its results and expected reply,
+// and the search flags of board/game_state.h (Thinking, Pondering, the stop flags, LastPV).
+void ClearSearchState();
+// Puts the search settings back to their start-up values (not the helper threads' counts, locks and
+// slots), and clears the search state. Start-up and the test fixtures call it; "new" does not: no search
+// setting is a per-game one.
 void ResetSearchSettings();
 
 }  // namespace tolvak

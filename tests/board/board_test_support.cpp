@@ -13,8 +13,23 @@
 
 #include "board/attacks.h"
 #include "board/tables.h"
+#include "main/startup.h"
 
 namespace tolvak::testing {
+
+namespace {
+
+// Every case starts from the program's start-up settings, whatever ran before it in this process.
+class StartupSettingsForEveryCase : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo&) override { ResetProgramSettings(); }
+};
+
+const bool kListenerAdded = [] {
+  ::testing::UnitTest::GetInstance()->listeners().Append(new StartupSettingsForEveryCase);
+  return true;
+}();
+
+}  // namespace
 
 void EnsureTables() {
   static bool built = false;

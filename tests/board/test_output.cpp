@@ -8,6 +8,7 @@
 #include "board/game_state.h"
 #include "board/output.h"
 #include "platform/clock.h"
+#include "main/startup.h"
 
 namespace tolvak {
 namespace {
@@ -68,7 +69,6 @@ TEST(Formatters, BuffersArePerThreadAndPerFormatter) {
 class PrintTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_options_ = DisplayOptions;
     log_ = std::tmpfile();
     ASSERT_NE(log_, nullptr);
     LogFile = log_;
@@ -76,10 +76,9 @@ class PrintTest : public ::testing::Test {
   void TearDown() override {
     LogFile = nullptr;
     std::fclose(log_);
-    DisplayOptions = saved_options_;
+    ResetProgramSettings();
   }
   std::FILE* log_ = nullptr;
-  int saved_options_ = 0;
 };
 
 TEST_F(PrintTest, RoutingByDisplayOptionsAndAlwaysToTheLog) {

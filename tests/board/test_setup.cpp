@@ -13,6 +13,7 @@
 #include "board/setup.h"
 #include "board_test_support.h"
 #include "main/interpreter.h"
+#include "main/startup.h"
 
 namespace tolvak {
 namespace {
@@ -31,13 +32,11 @@ class SetupTest : public ::testing::Test {
     block_ = testing::NewBlock();
     saved_root_ = SearchBlocks[0];
     SearchBlocks[0] = block_.get();
-    InitialPositionText[0] = '\0';
-    WhiteToMove = 1;
+    ResetProgramSettings();
   }
   void TearDown() override {
     SearchBlocks[0] = saved_root_;
-    InitialPositionText[0] = '\0';
-    WhiteToMove = 1;
+    ResetProgramSettings();
   }
 
   template <class F>

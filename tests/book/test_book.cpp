@@ -18,6 +18,7 @@
 #include "book/book_learn.h"
 #include "book/book_probe.h"
 #include "search/search_state.h"
+#include "main/startup.h"
 
 namespace tolvak {
 namespace {
@@ -237,14 +238,13 @@ class BookCreationTest : public ::testing::Test {
     SearchBlocks[0] = block_.get();
     saved_book_ = BookFile;
     BookFile = nullptr;
-    InitialPositionText[0] = 0;
+    ResetProgramSettings();
   }
   void TearDown() override {
     ReplaceMainBook(nullptr);
     BookFile = saved_book_;
     SearchBlocks[0] = saved_root_;
-    BookSortBufferRecords = kBookSortBufferRecords;
-    InitialPositionText[0] = 0;
+    ResetProgramSettings();
   }
   testing::BlockPtr block_;
   SearchBlock* saved_root_ = nullptr;

@@ -18,6 +18,7 @@
 #include "evaluate/personality.h"
 #include "main/interpreter.h"
 #include "search/search_state.h"
+#include "main/startup.h"
 
 namespace tolvak {
 namespace {
@@ -51,8 +52,8 @@ class PersonalityTest : public ::testing::Test {
   }
   void TearDown() override {
     // Back to the defaults for whatever runs next in this process.
-    Run("personality load " + kGolden);
     SearchBlocks[0] = nullptr;
+    ResetProgramSettings();
     std::system(("rm -rf " + dir_).c_str());
   }
   int Run(const std::string& line, std::string* out = nullptr) {

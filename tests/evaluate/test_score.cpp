@@ -9,6 +9,7 @@
 #include "main/interpreter.h"
 #include "search/search_state.h"
 #include "search/transref.h"
+#include "main/startup.h"
 
 namespace tolvak {
 namespace {
@@ -22,8 +23,7 @@ class ScoreTest : public ::testing::Test {
   }
   void TearDown() override {
     SearchBlocks[0] = nullptr;
-    WhiteToMove = 1;
-    Thinking = 0;
+    ResetProgramSettings();
   }
   testing::EvalPosition root_;
 };

@@ -5,6 +5,7 @@
 
 #include "board/game_state.h"
 #include "main/game_history.h"
+#include "main/startup.h"
 
 namespace tolvak {
 namespace {
@@ -12,15 +13,13 @@ namespace {
 class GameHistoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ResetProgramSettings();
     HistoryFile = std::tmpfile();
-    MoveNumber = 1;
-    WhiteToMove = 1;
   }
   void TearDown() override {
     std::fclose(HistoryFile);
     HistoryFile = nullptr;
-    MoveNumber = 1;
-    WhiteToMove = 1;
+    ResetProgramSettings();
   }
   std::string Bytes() {
     std::fseek(HistoryFile, 0, SEEK_END);

@@ -10,6 +10,7 @@
 #include "board/setup.h"
 #include "main/game_history.h"
 #include "main/interpreter.h"
+#include "main/startup.h"
 
 namespace tolvak {
 namespace {
@@ -20,11 +21,9 @@ class GameRecordsTest : public ::testing::Test {
     block_ = testing::NewBlock();
     saved_root_ = SearchBlocks[0];
     SearchBlocks[0] = block_.get();
+    ResetProgramSettings();
     HistoryFile = std::tmpfile();
-    InitialPositionText[0] = '\0';
     SetInitialPosition(block_.get());
-    MoveNumber = 1;
-    WhiteToMove = 1;
     // CTest runs every case as a process of its own, side by side: each needs a file of its own.
     path_ = ::testing::TempDir() + "tolvak_game_records_" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + std::to_string(getpid()) + ".pgn";
@@ -33,11 +32,7 @@ class GameRecordsTest : public ::testing::Test {
     std::fclose(HistoryFile);
     HistoryFile = nullptr;
     SearchBlocks[0] = saved_root_;
-    MoveNumber = 1;
-    WhiteToMove = 1;
-    SetGameInfo(PgnEvent, "?");
-    SetGameInfo(PgnWhite, "unknown");
-    SetGameInfo(PgnSite, "?");
+    ResetProgramSettings();
     std::remove(path_.c_str());
   }
   std::string Run(const std::string& line) {

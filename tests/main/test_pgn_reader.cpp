@@ -14,6 +14,7 @@
 #include "board/setup.h"
 #include "main/game_records.h"
 #include "main/interpreter.h"
+#include "main/startup.h"
 
 namespace tolvak {
 namespace {
@@ -42,11 +43,9 @@ class PgnReaderTest : public ::testing::Test {
     block_ = testing::NewBlock();
     saved_root_ = SearchBlocks[0];
     SearchBlocks[0] = block_.get();
+    ResetProgramSettings();
     HistoryFile = std::tmpfile();
-    InitialPositionText[0] = '\0';
     SetInitialPosition(block_.get());
-    MoveNumber = 1;
-    WhiteToMove = 1;
     ReadPGNItem(nullptr, 0);
   }
   void TearDown() override {
@@ -54,18 +53,7 @@ class PgnReaderTest : public ::testing::Test {
     std::fclose(HistoryFile);
     HistoryFile = nullptr;
     SearchBlocks[0] = saved_root_;
-    InitialPositionText[0] = '\0';
-    WhiteToMove = 1;
-    MoveNumber = 1;
-    SetGameInfo(PgnEvent, "?");
-    SetGameInfo(PgnSite, "?");
-    SetGameInfo(PgnRound, "?");
-    SetGameInfo(PgnDate, "????.??.??");
-    SetGameInfo(PgnWhite, "unknown");
-    SetGameInfo(PgnWhiteElo, "");
-    SetGameInfo(PgnBlack, "Tolvak 23.3 QZ (ZK ltd edition)");
-    SetGameInfo(PgnBlackElo, "");
-    SetGameInfo(GameResult, "*");
+    ResetProgramSettings();
   }
 
   std::FILE* Source(const std::string& text) {

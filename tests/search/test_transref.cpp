@@ -10,6 +10,7 @@
 #include "search/search_state.h"
 #include "platform/memory.h"
 #include "search/transref.h"
+#include "main/startup.h"
 
 namespace tolvak {
 namespace {
@@ -28,7 +29,7 @@ class TransRefTest : public ::testing::Test {
   void TearDown() override {
     SearchBlocks[0] = nullptr;
     AlignedBlockSource = nullptr;
-    Thinking = 0;
+    ResetProgramSettings();
   }
   int Run(const std::string& line, std::string* out = nullptr) {
     int result = 0;
