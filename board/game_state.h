@@ -19,7 +19,7 @@ inline int MoveNumber = 1;
 inline int WhiteToMove = 1;
 // Written by the clocks ("time", "otim", "level") and the main loop after each move; a new game sets
 // both to the primary time.
-inline int RemainingTime[2] = {180000, 180000};  // centiseconds, [0] black, [1] white
+inline int RemainingTime[2] = {0, 0};  // centiseconds, [0] black, [1] white
 
 // ---------------------------------------------------------------- what runs now
 // Set by the main loop and the analysis tools around a search, cleared when it returns.

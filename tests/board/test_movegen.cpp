@@ -408,7 +408,7 @@ TEST(MoveIsPseudoLegal, AcceptsExactlyWhatTheGeneratorsProduce) {
   }
 }
 
-TEST(MoveIsPseudoLegal, StatedCases) {
+TEST(MoveIsPseudoLegal, HandCheckedCases) {
   auto block = NewBlock();
   int wtm = LoadFen(block.get(), "4k3/8/8/3Pp3/8/8/8/R3K2R w KQ e6");
   EXPECT_EQ(MoveIsPseudoLegal(block.get(), 1, wtm, MoveWord(35, 44, kPawn, kPawn)), 1);  // d5xe6 e.p.

@@ -113,7 +113,7 @@ TEST_F(PrintTest, LogCopyHasTheSameArgumentsAsTheScreen) {
   EXPECT_EQ(ReadAll(log_), expected);
 }
 
-// Mended: the centiseconds came from a 32-bit millisecond count, so the clock fell back to 0 after
+// Regression: the centiseconds came from a 32-bit millisecond count, so the clock fell back to 0 after
 // 49.7 days of uptime and every elapsed time across that moment was wrong.
 TEST(Clock, CentisecondsKeepCountingPastTwoToTheThirtyTwoMilliseconds) {
   const std::uint64_t wrap = std::uint64_t{1} << 32;

@@ -95,18 +95,18 @@ const FenCase kFenCases[] = {
      "rnbqkbnr/ppp1pppp/8/8/3pP3/8/PPPP1PPP/RNBQKBNR b KQkq e3", "", ""},
     {"ep dropped without a capturer", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3",
      "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -", "", ""},
-    // Mended: an en passant square for the wrong side to move (the pawn of e2-e4 and White to move)
+    // Regression: an en passant square for the wrong side to move (the pawn of e2-e4 and White to move)
     // made phantom captures of an empty square.
     {"ep for the wrong side (white)", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e3",
      "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq -", "", ""},
     {"ep for the wrong side (black)", "rnbqkbnr/pppp1ppp/8/4p3/8/8/PPPPPPPP/RNBQKBNR b KQkq e6",
      "rnbqkbnr/pppp1ppp/8/4p3/8/8/PPPPPPPP/RNBQKBNR b KQkq -", "", ""},
-    // Mended: the square numbers wrapped round the board edge (h4 is "e - 9" of a6).
+    // Regression: the square numbers wrapped round the board edge (h4 is "e - 9" of a6).
     {"ep capturer across the edge", "4k3/8/8/p7/7P/8/8/4K3 w - a6", "4k3/8/8/p7/7P/8/8/4K3 w  - -", "", ""},
     {"ep kept for white", "4k3/8/8/pP6/8/8/8/4K3 w - a6", "4k3/8/8/pP6/8/8/8/4K3 w  - a6", "", ""},
-    // Mended: rights without the king at home were kept, and castling then moved a king from e1.
+    // Regression: rights without the king at home were kept, and castling then moved a king from e1.
     {"rights without the king", "r3k2r/8/8/8/8/8/8/R2K3R w KQkq -", "r3k2r/8/8/8/8/8/8/R2K3R w kq -", "", ""},
-    // Mended: a second king passed, and the first move then failed the consistency check.
+    // Regression: a second king passed, and the first move then failed the consistency check.
     {"two white kings", "4k3/8/8/8/8/8/8/K3K3 w - -", kStandard, "",
      "illegal position, too many white kings\n" REJECTED("4k3/8/8/8/8/8/8/K3K3")},
     {"empty board", "8/8/8/8/8/8/8/8 w - -", kStandard, "",
@@ -122,7 +122,7 @@ const FenCase kFenCases[] = {
     {"file letter in the rights", "r3k2r/8/8/8/8/8/8/R3K2R w KQkqh -", kStandard, "castling status is bad.\n",
      REJECTED("r3k2r/8/8/8/8/8/8/R3K2R")},
     {"dash first", "r3k2r/8/8/8/8/8/8/R3K2R w -K -", "r3k2r/8/8/8/8/8/8/R3K2R w K -", "", ""},
-    // Mended: the letters were summed, so "KK" read as O-O-O and 127 "Q"s wrapped to a negative
+    // Regression: the letters were summed, so "KK" read as O-O-O and 127 "Q"s wrapped to a negative
     // ("castled") value.
     {"a letter twice is one right", "r3k2r/8/8/8/8/8/8/R3K2R w KK -", "r3k2r/8/8/8/8/8/8/R3K2R w K -", "", ""},
     {"a letter 127 times is one right", kManyQueenLetters.c_str(),
@@ -170,7 +170,7 @@ TEST_F(SetupTest, RejectedFenFallsBackToTheStoredLine) {
   EXPECT_NE(seen.log.find("Illegal position, using normal initial chess position\n"), std::string::npos);
 }
 
-// Mended: a stored line that is itself rejected fell back to itself without end.
+// Regression: a stored line that is itself rejected fell back to itself without end.
 TEST_F(SetupTest, RejectedStoredLineFallsBackToTheStandardArray) {
   std::snprintf(InitialPositionText, sizeof InitialPositionText, "4k3/8/8/8/8/8/8/4RK2 w - -");
   Seen seen = Watch([&] { SetInitialPosition(block_.get()); });
@@ -211,7 +211,7 @@ TEST_F(SetupTest, FlipAndFlopMapEnPassantAndRights) {
   EXPECT_EQ(Fields(), "4k3/8/8/8/8/8/8/R3K2R w  - -");
 }
 
-// Mended: a castling field of 127 "Q"s read as "castled", and the key no longer matched the board after
+// Regression: a castling field of 127 "Q"s read as "castled", and the key no longer matched the board after
 // the next move (the consistency check then ended the program).
 TEST_F(SetupTest, RepeatedCastlingLettersKeepTheKeyRightAfterAMove) {
   SetUpFen(kManyQueenLetters);

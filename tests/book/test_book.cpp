@@ -164,7 +164,7 @@ TEST(BookCreation, AnnotationMasks) {
 }
 
 TEST(BookProbe, WidthOfZeroOrLessIsZero) {
-  // Mended: a negative width gave a negative count of considered moves.
+  // Regression: a negative width gave a negative count of considered moves.
   struct Row {
     int candidates, width, good, expected;
   } rows[] = {{3, 5, 0, 3}, {3, 2, 0, 2}, {3, 0, 0, 0}, {3, -1, 0, 0}, {3, -7, 2, 2}, {3, 1, 2, 2}};
@@ -172,7 +172,7 @@ TEST(BookProbe, WidthOfZeroOrLessIsZero) {
 }
 
 TEST(BookProbe, ListsHoldEveryRootMove) {
-  // Mended: the working lists held 200 moves, a position up to 256 root moves.
+  // The working lists hold every root move a position can have, 256.
   static_assert(kMaxBookMoves >= kMaxRootMoves);
   EXPECT_EQ(kMaxBookMoves, 256);
 }
@@ -268,7 +268,7 @@ TEST_F(BookCreationTest, SeveralRunsMakeTheSameBook) {
 }
 
 TEST_F(BookCreationTest, FailedCreationFreesAndCloses) {
-  // Mended: when the book could not be created, the sort buffer stayed allocated (the leak checker of
+  // Regression: when the book could not be created, the sort buffer stayed allocated (the leak checker of
   // the sanitizer build reports it) and the PGN file open.
   InTempDir temp;
   {

@@ -57,7 +57,7 @@ class PersonalityFileTest(unittest.TestCase):
             self.assertIn(b"personality  31 0 1 2 3 ", changed)
 
     def test_values_beyond_the_number_type_are_refused(self):
-        # Mended: 4294967396 wrapped to 100 and was set; a term number 4294967307 set term 11.
+        # Regression: 4294967396 wrapped to 100 and was set; a term number 4294967307 set term 11.
         with Tolvak() as t:
             t.start()
             t.send("personality 38 4294967396")

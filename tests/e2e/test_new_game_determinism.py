@@ -1,6 +1,7 @@
-"""A node-limited search gives the same node count from start-up and after "new": the program's own
-new game must bring back everything a search depends on (the clocks, the tables, the last line), so
-state that "new" forgets shows up as a different count."""
+"""A node-limited search gives the same node count in every new game: the program's own "new" must
+bring back everything a search depends on (the tables, the last line and its killers, the node
+countdown), so state that "new" forgets shows up as a different count. The first game starts with "new"
+too, for its clocks."""
 
 import os
 import unittest
@@ -22,6 +23,7 @@ class NewGameDeterminismTest(unittest.TestCase):
         for budget in BUDGETS:
             with self.subTest(budget=budget), Tolvak() as t:
                 t.start()
+                t.send("new")
                 first = self.searched_nodes(t, budget)
                 t.send("new")
                 second = self.searched_nodes(t, budget)

@@ -79,7 +79,7 @@ TEST(BenchmarkTest, DepthScheduleAndRestoredSettings) {
   DisplayOptions = 0xCFF;
 }
 
-// Mended: a run inside one clock tick divided by zero and turned the infinite rate into an int.
+// Regression: a run inside one clock tick divided by zero and turned the infinite rate into an int.
 TEST(BenchmarkTest, RateOfShortRuns) {
   EXPECT_EQ(BenchmarkRate(500, 0), 50000);
   EXPECT_EQ(BenchmarkRate(500, 1), 50000);

@@ -53,7 +53,7 @@ TEST(ServerSettingsTest, KibitzWhisperAndChannel) {
       {"channel 5 a*b*c", 19, 5, "abc"},
       {"channel 0 x/y=z", 19, 5, "x/y=z"},  // 0 keeps the channel; '/' and '=' stay in the title
       {"channel 7", 19, 7, ""},
-      // Mended: the title setting holds 31 characters; a longer title was copied past its end.
+      // Regression: the title setting holds 31 characters; a longer title was copied past its end.
       {"channel 7 abcdefghijklmnopqrstuvwxyz0123456789", 19, 7, "abcdefghijklmnopqrstuvwxyz01234"},
       {"channel 99999999999 t", 19, 7, "abcdefghijklmnopqrstuvwxyz01234"},
   };

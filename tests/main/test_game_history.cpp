@@ -72,7 +72,7 @@ TEST_F(GameHistoryTest, PassWritesTheSlotAndGivesTheMoveAway) {
   EXPECT_EQ(MoveNumber, 3);
 }
 
-// Mended: a pass taken back changed the move number the wrong way (White's pass at move 1 taken back
+// Regression: a pass taken back changed the move number the wrong way (White's pass at move 1 taken back
 // gave move 0, Black's pass kept the later move number).
 TEST_F(GameHistoryTest, PassAfterPassTakesTheFirstBack) {
   PassMove();

@@ -57,7 +57,7 @@ class GameRecordsTest : public ::testing::Test {
   std::string path_;
 };
 
-// Mended: with Black to move first from the standard array, the FEN tag lacked its closing "]".
+// Regression: with Black to move first from the standard array, the FEN tag lacked its closing "]".
 TEST_F(GameRecordsTest, BlackFirstFenTagIsClosed) {
   WriteHistorySlot(HistoryFile, 0, "pass");
   WriteHistorySlot(HistoryFile, 1, "e5");
@@ -85,7 +85,7 @@ TEST_F(GameRecordsTest, MovetextLinesEndAtSixtyCharacters) {
   SetGameInfo(GameResult, "*");
 }
 
-// Mended: "pgn" copied all further words into a 128-byte string without a bound.
+// Regression: "pgn" copied all further words into a 128-byte string without a bound.
 TEST_F(GameRecordsTest, PgnValuesAreCutAtTheString) {
   std::string words;
   for (int i = 0; i < 60; ++i) words += " word" + std::to_string(i);

@@ -179,7 +179,7 @@ TEST_F(PgnReaderTest, TagValuesReadTheirEscapes) {
   EXPECT_EQ(std::string(PgnBlack), "Back\\Slash, B.");
 }
 
-// Mended: a tag value was copied into its 128-byte string without a bound (tag lines may hold 4,095
+// Regression: a tag value was copied into its 128-byte string without a bound (tag lines may hold 4,095
 // characters).
 TEST_F(PgnReaderTest, LongTagValuesAreCutAtTheString) {
   std::string value(3000, 'x');
@@ -199,7 +199,7 @@ TEST_F(PgnReaderTest, FenTagSetsThePositionUp) {
   EXPECT_EQ(std::string(InitialPositionText).substr(0, 26), "4k3/8/8/8/8/8/4P3/4K3 b  -");
 }
 
-// Mended: the stored start position of one game (its FEN tag, or an earlier "setboard") stayed for the
+// Regression: the stored start position of one game (its FEN tag, or an earlier "setboard") stayed for the
 // games after it, which then started from the wrong position.
 TEST_F(PgnReaderTest, EveryGameStartsWithoutTheStoredPosition) {
   RunCommandLine("setboard 4k3/8/8/8/8/8/4P3/4K3 w - -");
@@ -228,7 +228,7 @@ TEST_F(PgnReaderTest, LongCommentIsClosedByForce) {
   EXPECT_EQ(items.back(), (Item{0, "e5"}));
 }
 
-// Mended: rest-of-line comments (";") and escape lines ("%") were read as movetext, so that a word such
+// Regression: rest-of-line comments (";") and escape lines ("%") were read as movetext, so that a word such
 // as "comment:" in them was taken for the pawn move c3.
 TEST_F(PgnReaderTest, RestOfLineCommentsAndEscapeLinesAreSkipped) {
   // In a variation the ';' comments out its ")" too: the variation closes on the next line.

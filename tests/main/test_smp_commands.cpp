@@ -104,8 +104,8 @@ TEST_F(SmpCommands, SplitSettingsRepliesAndUsage) {
   EXPECT_EQ(SmpGroupSize.load(), 2);
 }
 
-// With every root move searched, the index is the count: the literal rule then reads the entry one past
-// the list (a stale move from an earlier, longer list) and may refuse the split for it.
+// With every root move searched, the index is the count: the rule taken as written would read the entry
+// one past the list (a stale move from an earlier, longer list) and may refuse the split for it.
 TEST_F(SmpCommands, RootSplitRuleWithEveryRootMoveSearched) {
   RootMoveCount = 3;
   for (int i = 0; i < 3; ++i) RootMoves[i] = RootMove{0, static_cast<Move>(i + 1), kRootSearched};
