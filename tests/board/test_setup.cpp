@@ -11,6 +11,7 @@
 #include "board/game_state.h"
 #include "board/output.h"
 #include "board/setup.h"
+#include "tests/evaluate/eval_test_support.h"
 #include "board_test_support.h"
 #include "main/interpreter.h"
 #include "main/startup.h"
@@ -218,14 +219,13 @@ TEST_F(SetupTest, RepeatedCastlingLettersKeepTheKeyRightAfterAMove) {
   EXPECT_EQ(block_->position_state[0].castle[kWhite], 2);
   MakeGameMove(block_.get(), MoveWord(0, 1, kRook), 1);  // Ra1-b1 gives up the right
   EXPECT_EQ(block_->position_state[0].castle[kWhite], 0);
-  ValidatePosition(block_.get(), 0, MoveWord(0, 1, kRook), "test");
-  SUCCEED();
+  // A key that no longer matches the board is reported (and ends the program): nothing is.
+  EXPECT_EQ(testing::StdoutOf([&] { ValidatePosition(block_.get(), 0, MoveWord(0, 1, kRook), "test"); }), "");
 }
 
 TEST_F(SetupTest, ValidatePositionPassesASoundPosition) {
   SetUpFen("r3k2r/8/8/8/3pP3/8/8/R3K2R b KQq e3");
-  ValidatePosition(block_.get(), 0, 0, "test");
-  SUCCEED();
+  EXPECT_EQ(testing::StdoutOf([&] { ValidatePosition(block_.get(), 0, 0, "test"); }), "");
 }
 
 using SetupDeathTest = SetupTest;
