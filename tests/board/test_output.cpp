@@ -164,7 +164,7 @@ TEST(DebugPrinters, MoveFieldsAndBitboardPair) {
   PrintMove("m", MoveWord(12, 28, 1, 0, 0) | (5u << 15) | (4u << 18));
   PrintBitboardPair(SquareBit(7) | SquareBit(56), SquareBit(0));
   std::string out = testing::internal::GetCapturedStdout();
-  DisplayOptions = 0xCFF;
+  ResetProgramSettings();
   std::string expected = "m  piece=1, from=12, to=28, captured=5, promote=4\n";
   expected += "- - - - - - - X     - - - - - - - - \n";
   for (int i = 0; i < 6; ++i) expected += "- - - - - - - -     - - - - - - - - \n";

@@ -12,6 +12,7 @@
 #include "book/book_state.h"
 #include "main/benchmark.h"
 #include "search/search_state.h"
+#include "main/startup.h"
 
 namespace tolvak {
 namespace {
@@ -76,7 +77,7 @@ TEST(BenchmarkTest, DepthScheduleAndRestoredSettings) {
   std::fclose(book);
   std::fclose(start_book);
   std::fclose(log);
-  DisplayOptions = 0xCFF;
+  ResetProgramSettings();
 }
 
 // Regression: a run inside one clock tick divided by zero and turned the infinite rate into an int.

@@ -7,6 +7,7 @@
 #include "main/display_commands.h"
 #include "main/interpreter.h"
 #include "search/search_state.h"
+#include "main/startup.h"
 
 namespace tolvak {
 namespace {
@@ -36,7 +37,7 @@ TEST(DisplayWordTest, MovSetsTheMovesBitOnly) {
   EXPECT_EQ(DisplayOptions, 0xC00 | kDisplayMoves);
   RunCommandLine("display nomovenum");
   EXPECT_EQ(DisplayOptions, 0xC00 | kDisplayMoves);
-  DisplayOptions = 0xCFF;
+  ResetProgramSettings();
 }
 
 TEST(ServerSettingsTest, KibitzWhisperAndChannel) {

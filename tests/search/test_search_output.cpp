@@ -295,8 +295,7 @@ TEST_F(Aspiration, FailLowLineAfterATimedIterationShowsTheElapsedTime) {
   SearchDepthLimit = 2;
   std::string out = testing::StdoutOf([&] { IterativeDeepening(pos.wtm(), 1, 0); });
   RootSearchFunction = RootSearch;
-  Thinking = 0;
-  DisplayOptions = 0xCFF;
+  ResetProgramSettings();
   ASSERT_GT(SearchStartTime, 6000u) << "the clock reads too small a value for this test";
   // Seconds with two decimals below a minute; a clock reading taken for an elapsed time gives minutes.
   std::smatch m;
