@@ -295,7 +295,7 @@ TEST_F(Aspiration, FailLowLineAfterATimedIterationShowsTheElapsedTime) {
   SearchDepthLimit = 2;
   std::string out = testing::StdoutOf([&] { IterativeDeepening(pos.wtm(), 1, 0); });
   RootSearchFunction = RootSearch;
-  ResetProgramSettings();
+  Thinking = 0;
   ASSERT_GT(SearchStartTime, 6000u) << "the clock reads too small a value for this test";
   // Seconds with two decimals below a minute; a clock reading taken for an elapsed time gives minutes.
   std::smatch m;
