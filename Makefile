@@ -4,16 +4,20 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 
-.PHONY: setup build run test test-release test-sanitize test-thread bench clean
+.PHONY: setup configure build run test test-release test-sanitize test-thread bench clean
 
 setup:
 	@bash tools/setup.sh
 
-build: setup
+configure: setup
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only the program, not the tests.
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target tolvak
 	./$(BUILD)/tolvak
 
 test: test-release test-sanitize test-thread
@@ -24,7 +28,7 @@ test-release: build
 # Every test again under AddressSanitizer and UndefinedBehaviorSanitizer, with the debug board checks on.
 test-sanitize: setup
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTOLVAK_SANITIZE=ON -DTOLVAK_NATIVE=OFF
-	cmake --build $(ASAN_BUILD) -j $(JOBS) --target tolvak_unit_tests tolvak tolvak_tb_fixture
+	cmake --build $(ASAN_BUILD) -j $(JOBS) --target tolvak_unit_tests tolvak tolvak_tb_fixture tolvak_search_bench
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The tests that start threads (their names hold "Threads") again under ThreadSanitizer.

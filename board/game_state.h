@@ -12,13 +12,24 @@
 
 namespace tolvak {
 
+// ---------------------------------------------------------------- the game
+// Written by the game commands, set-up and the main loop as moves are made and taken back; a new game
+// puts them to the start position (StartNewGame).
 inline int MoveNumber = 1;
 inline int WhiteToMove = 1;
+// Written by the clocks ("time", "otim", "level") and the main loop after each move; a new game sets
+// both to the primary time.
 inline int RemainingTime[2] = {180000, 180000};  // centiseconds, [0] black, [1] white
+
+// ---------------------------------------------------------------- what runs now
+// Set by the main loop and the analysis tools around a search, cleared when it returns.
 inline std::atomic<int> Thinking{0};   // a search for the program's own move runs
 inline std::atomic<int> Pondering{0};  // a ponder or analysis search runs
+// "force" sets it, "go", "white", "black" and a new game clear it.
 inline int ForceMode = 0;
+// Set for good by "xboard" (or the protocol's first command); never reset while the program runs.
 inline int XboardMode = 0;
+// Set while "analyze" runs its loop.
 inline int AnalyzeModeActive = 0;
 // Current command source; null (or stdin) = standard input. The input layer reads it with raw read() on
 // its descriptor, never through the stream's own buffer.
@@ -28,12 +39,21 @@ inline constexpr int kCommandLineSize = 4352;
 inline char CommandLine[kCommandLineSize];
 inline std::FILE* LogFile = nullptr;
 inline std::FILE* HistoryFile = nullptr;
+// "result" and the game-end checks write it; a new game sets "*".
 inline char GameResult[128] = "*";
+// Value of the program's last move (the main loop, after each search); a new game clears it.
 inline int LastSearchValue = 0;
+// The side the program plays: the main loop sets it before each search of its own move.
 inline int ProgramSide = 0;
+// The expected reply of the last search, and its line: written by the driver, forgotten by a new game
+// and every new position (ForgetLastSearch).
 inline Move ponder_move = 0;
+// What the input read during a search asks for (the thinking-input handlers write it, the main loop and
+// the analysis loop act on it and clear it).
 inline int InputStatus = 0;
+// "end"/"quit" set it; the program ends when the running search returns. Never cleared.
 inline int ExitPending = 0;
+// Set by the game-end checks of the main loop; cleared by a new game and by every new position.
 inline int GameOver = 0;
 inline PrincipalVariation LastPV{};
 // A new position makes the last search's line and its expected reply meaningless.
@@ -42,9 +62,14 @@ inline void ForgetLastSearch() {
   LastPV.pathl = 0;
   LastPV.pathd = 0;
 }
+// Stop flags of the running search: the input and time checks set them, the driver clears them at every
+// search start. Read by every search thread.
 inline OwnCacheLine<std::atomic<int>> AbortSearch{0};
 inline OwnCacheLine<std::atomic<int>> TimeAbort{0};
+// Draw value by side to move, set by the driver from AbsoluteDrawScore at every search start; a new game
+// clears it.
 inline int DrawScore[2] = {0, 0};
+// Set by the first move of a game (so the next new game opens a fresh log pair); a new game clears it.
 inline int MoveMadeInGame = 0;
 // Copy of the root position taken before each command and search, shown by "display".
 inline Position DisplayPosition{};
@@ -52,16 +77,18 @@ inline Position DisplayPosition{};
 inline constexpr char Version[] = "23.3 QZ (ZK ltd edition)";
 
 // Directories from the environment and the path commands, at most 127 characters each. The tablebase
-// setting may be a list separated by ';'.
+// setting may be a list separated by ';'. Written by start-up and "logpath", "bookpath", "tbpath" only.
 inline constexpr int kPathSize = 128;
 inline char BookPath[kPathSize] = ".";
 inline char LogPath[kPathSize] = ".";
 inline char TablebasePath[kPathSize] = "./TB";
 inline char RcPath[kPathSize] = ".";
+// Written by the main loop after each search; every new position clears the first, a new game the second.
 inline int LastMateScore = 0;   // last search value whose magnitude was above 32468
 inline int MovesOutOfBook = 0;  // the program's moves since its last book move
 // The opponent's legal moves while the program ponders (illegal pseudo-moves set to 0); typed moves
-// are matched against it because the block's position is then already one move further.
+// are matched against it because the block's position is then already one move further. Written by the
+// main loop when pondering starts.
 inline Move PonderMoveList[kMaxMovesPerPosition];
 inline int PonderMoveCount = 0;
 
@@ -107,5 +134,10 @@ inline void ResetGameInfo() {
   SetGameInfo(PgnBlackElo, "");
   SetGameInfo(GameResult, "*");
 }
+
+// Puts the game state above, the paths, the game information, the display options and the program's
+// random generator back to their start-up values (open files stay as they are). Start-up and the test
+// fixtures call it; "new" resets only the game's own part (StartNewGame).
+void ResetGameState();
 
 }  // namespace tolvak

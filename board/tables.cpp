@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "board/magic_numbers.h"
-#include "evaluate/mobility_defaults.h"
+#include "board/mobility_defaults.h"
 
 namespace tolvak {
 

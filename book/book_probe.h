@@ -19,6 +19,9 @@ inline float BookFrequencyWeight = 1.0f;
 inline float BookLearnWeight = 1.0f;
 inline float BookEvalWeight = 0.1f;
 inline int ShowBookStats = 0;
+// Puts these settings, the creation buffer's size and the learning settings back to their start-up
+// values (the open book files stay). Start-up and the test fixtures call it.
+void ResetBookSettings();
 
 // Written by every probe, read by learning.
 inline long BookClusterOffset = 0;

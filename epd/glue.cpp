@@ -57,7 +57,7 @@ const CommandRow kCommands[kEGCommandCount] = {
 };
 
 // Help paragraphs of "epdmore", in command order: the heading, then the lines (an empty line is
-// printed between them). Kept word for word, slips of the pen included.
+// printed between them). The help text as the program has always printed it, misspellings included.
 const char* const kHelpParagraphs[kEGCommandCount][24] = {
     {"epdapgn: Append the game to a PGN file",
      "This command is used to append the current game to a file",

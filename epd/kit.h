@@ -86,7 +86,7 @@ struct EPDListFrame {
 
 struct EPDRecord;
 
-// Constant tables.
+// Constant tables: filled once by EPDInit (at start-up; the tests call it too), read-only afterwards.
 inline char EPDColorLetters[2];
 inline char EPDPieceLetters[6];
 inline char EPDRankDigits[8];
@@ -100,7 +100,7 @@ inline int16 EPDDirection8[16];
 inline int16 EPDDirection16[16];
 inline int16 EPDFrameBoard[16][16];
 
-// Vocabulary tables.
+// Vocabulary tables: filled by EPDInit, read-only afterwards.
 inline constexpr int kEPDOpcodeCount = 51;
 inline const char* EPDOpcodeTable[kEPDOpcodeCount];
 inline const char* EPDRefcomWords[7];
@@ -126,13 +126,15 @@ inline constexpr int kEPDOpRefreq = 33;
 inline constexpr int kEPDOpSm = 35;
 inline constexpr int kEPDOpSv = 36;
 
-// The position.
+// The kit's current position: written by EPDRealize, EPDExecute/EPDRetract and the move-list routines,
+// on the main thread only (the glue commands); never reset, every user realises a position first.
 inline int16 EPDCurrentBoard[64];
 inline EPDPositionState EPDCurrentState;
 inline int16 EPDFetchBoardBuffer[64];
 inline int16 EPDPieceCounts[2][6];
 
-// Play storage.
+// Play storage: allocated by EPDInit, freed by EPDTerm; the stacks grow with each played move and
+// EPDPlayedCount returns to 0 when every move is retracted.
 inline EPDMove* EPDMoveTree = nullptr;
 inline EPDListFrame EPDCurrentList;
 inline EPDListFrame* EPDFrameStack = nullptr;

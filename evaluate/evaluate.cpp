@@ -11,7 +11,7 @@
 #include "evaluate/evaluate_helpers.h"
 #include "evaluate/pawn_hash.h"
 #include "evaluate/personality.h"
-#include "search/search_state.h"
+#include "evaluate/search_terms.h"
 
 namespace tolvak {
 

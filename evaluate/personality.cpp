@@ -3,12 +3,14 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "board/command_number.h"
 #include "board/game_state.h"
 #include "board/output.h"
 #include "evaluate/evaluate.h"
-#include "search/search_state.h"
+#include "evaluate/search_terms.h"
+#include "platform/startup_values.h"
 
 namespace tolvak {
 
@@ -230,9 +232,27 @@ void RecomputeRootMaterial() {
   root->pos.material = material;
 }
 
+// Every row's values as the program was loaded, and the root facts beside them.
+const std::vector<std::vector<int>> kTermsAtStartup = [] {
+  std::vector<std::vector<int>> values(kPersonalityRows);
+  for (int n = 0; n < kPersonalityRows; ++n) {
+    const PersonalityTerm& t = table.rows[n];
+    if (t.value) values[n].assign(t.value, t.value + (t.count ? t.count : 1));
+  }
+  return values;
+}();
+const StartupValues kSearchTermsAtStartup(RootWhiteToMove, TrojanCheck);
+
 }  // namespace
 
 PersonalityTerm (&PersonalityTerms)[kPersonalityRows] = table.rows;
+
+void ResetEvaluationSettings() {
+  for (int n = 0; n < kPersonalityRows; ++n)
+    for (std::size_t i = 0; i < kTermsAtStartup[n].size(); ++i) table.rows[n].value[i] = kTermsAtStartup[n][i];
+  kSearchTermsAtStartup.Restore();
+  BuildKingSafetyTable();
+}
 
 void PersonalityList(std::FILE* out) {
   std::fputs("\n", out);

@@ -1,6 +1,9 @@
 // The tunable weights of the evaluation, and the personality table that names them by number. A table
 // row points at the live variable, so a value set through the "personality" command is seen by the very
 // next read. Black's half of a square table is White's half mirrored top to bottom.
+// Every term below is written only on the main thread, by "personality" (set and load) and "skill", and
+// read by every search thread; none is a per-game value, so a new game keeps them.
+// ResetEvaluationSettings puts them back to the values written here.
 #pragma once
 
 #include <array>
@@ -9,7 +12,7 @@
 
 #include "board/position.h"
 #include "board/search_block.h"
-#include "evaluate/mobility_defaults.h"
+#include "board/mobility_defaults.h"
 
 namespace tolvak {
 
@@ -131,7 +134,7 @@ constexpr ColourSquareTable MakeColourTable(const WhiteGrid& grid) {
 // Pieces and material (the piece values themselves are PieceValues in board/position.h).
 inline int BadTradeBonus = 90;   // listed and saved, read by no term
 inline int WtmBonus[2] = {5, 8};  // side to move: middlegame, endgame
-inline int SkillLevel = 100;      // percent of full strength, 1..100
+inline int SkillLevel = 100;      // percent of full strength, 1..100; "skill" changes it once
 
 // Pawns.
 inline personality_detail::PhaseTable PawnSquareTableStore = personality_detail::MakePhaseTable(personality_detail::kPawnGrid);
@@ -221,5 +224,9 @@ void PersonalityWrite(std::FILE* out);
 // Sets term n from words[0 .. word_count-1] (the words after the term number) with the command's
 // messages; returns 1 when the term changed.
 int PersonalitySet(int n, const char* const* words, int word_count);
+// Puts every personality term (and so the search weights it names) and the root facts of
+// evaluate/search_terms.h back to their start-up values. Start-up and the test fixtures call it, before
+// they set up a position (a position's material is counted with the piece values of its set-up).
+void ResetEvaluationSettings();
 
 }  // namespace tolvak

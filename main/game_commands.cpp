@@ -75,10 +75,12 @@ void StartNewGame(int save) {
   LearnValue = 0;
   ponder_move = 0;
   LastSearchValue = 0;
-  LastPV.pathl = 0;
-  LastPV.pathd = 0;
+  // The whole line, not just its length: the root list still orders the line's first move first.
+  LastPV = PrincipalVariation{};
   InitialPositionText[0] = 0;
   SetInitialPosition(root);
+  // The last game's killers would order the first search of this one differently.
+  ClearRepetitionLists();
   ClearHashTables();
   ForceMode = 0;
   TrojanCheck = 0;

@@ -27,6 +27,20 @@ std::string player_lists[6][kListSlots];
 std::string special_books[kListSlots];
 std::string special_personalities[kListSlots];
 
+// What "name" does for a player on the computer, GM or IM list, in this order. A titled player
+// (GM, IM) also gets draws accepted, resignation at most at the cap, and no kibitz.
+struct ListedOpponent {
+  int list;
+  const char* message;
+  int book_width;
+  int resign_threshold_cap, resign_count, draw_offer_count;  // titled players only
+};
+constexpr ListedOpponent kListedOpponents[] = {
+    {kC, "playing a computer!\n", 1, 0, 0, 0},
+    {kGM, "playing a GM!\n", 3, 6, 4, 4},
+    {kIM, "playing an IM!\n", 4, 9, 5, 4},
+};
+
 int FindInList(int list, const char* name) {
   for (int i = 0; i < kListSlots; ++i)
     if (!player_lists[list][i].empty() && player_lists[list][i] == name) return i;
@@ -34,6 +48,13 @@ int FindInList(int list, const char* name) {
 }
 
 }  // namespace
+
+void ResetOpponentLists() {
+  for (auto& list : player_lists)
+    for (std::string& name : list) name.clear();
+  for (std::string& book : special_books) book.clear();
+  for (std::string& personality : special_personalities) personality.clear();
+}
 
 int CommandComputer(SearchBlock*) {
   Print(kDisplayGeneral, "playing a computer!\n");
@@ -67,28 +88,19 @@ int CommandName(SearchBlock*) {
   for (char* p = name; *p; ++p) *p = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
   if (TournamentMode != 1) {
     if (FindInList(kAK, name) >= 0) KibitzLevel = 4;
-    if (FindInList(kC, name) >= 0) {
-      Print(kDisplayGeneral, "playing a computer!\n");
-      UsagePercent = 0;
-      ComputerOpponent = 1;
-      BookWidth = 1;
-    }
-    if (FindInList(kGM, name) >= 0) {
-      Print(kDisplayGeneral, "playing a GM!\n");
-      BookWidth = 3;
+    for (const ListedOpponent& o : kListedOpponents) {
+      if (FindInList(o.list, name) < 0) continue;
+      Print(kDisplayGeneral, "%s", o.message);
+      BookWidth = o.book_width;
+      if (o.list == kC) {
+        UsagePercent = 0;
+        ComputerOpponent = 1;
+        continue;
+      }
       AcceptDraws = 1;
-      if (ResignThreshold > 6) ResignThreshold = 6;
-      ResignCount = 4;
-      DrawOfferCount = 4;
-      KibitzLevel = 0;
-    }
-    if (FindInList(kIM, name) >= 0) {
-      Print(kDisplayGeneral, "playing an IM!\n");
-      ResignCount = 5;
-      BookWidth = 4;
-      if (ResignThreshold > 9) ResignThreshold = 9;
-      DrawOfferCount = 4;
-      AcceptDraws = 1;
+      if (ResignThreshold > o.resign_threshold_cap) ResignThreshold = o.resign_threshold_cap;
+      ResignCount = o.resign_count;
+      DrawOfferCount = o.draw_offer_count;
       KibitzLevel = 0;
     }
     int sp = FindInList(kSP, name);

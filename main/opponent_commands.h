@@ -12,4 +12,7 @@ int CommandList(SearchBlock* block);
 int CommandRating(SearchBlock* block);
 int CommandMode(SearchBlock* block);
 
+// Empties the six lists of "list" and the special players' books and personalities, as at start-up.
+void ResetOpponentLists();
+
 }  // namespace tolvak

@@ -79,6 +79,7 @@ void RunStartupFile(bool path_lines) {
 }  // namespace
 
 int ProgramMain(int argc, char** argv) {
+  ResetProgramSettings();
   IgnoreBrokenPipe();
   InstallSearchHooks();
   // Messages written straight to standard output reach a front end on a pipe line by line.

@@ -15,6 +15,12 @@ inline char LogFileName[256];
 inline char HistoryFileName[256];
 
 int ProgramMain(int argc, char** argv);
+// The main room's settings (draws, resignation, switches, per-game defaults, pending clocks, opponent
+// lists) back to their start-up values.
+void ResetMainSettings();
+// Every room's reset, lowest room first: what start-up begins with and what a test fixture calls to
+// leave nothing behind for the next case.
+void ResetProgramSettings();
 void StartupInitialize();
 // The numbers stay three digits wide.
 inline constexpr int kLastLogNumber = 999;

@@ -178,7 +178,10 @@ int IterativeDeepening(int wtm, int search_kind, int root_list_ready) {
   RootValue = RootAlpha;
   StartHelperThreads();
   NoiseExceeded = 0;
-  if (SearchNodeLimit) NodesBetweenTimeChecks = static_cast<int>(SearchNodeLimit < INT_MAX ? SearchNodeLimit : INT_MAX);
+  // The countdown starts from the budget too: a count left by the last search would move the first time
+  // check, and so the node count, of every node-limited search.
+  if (SearchNodeLimit)
+    NodeCountdown = NodesBetweenTimeChecks = static_cast<int>(SearchNodeLimit < INT_MAX ? SearchNodeLimit : INT_MAX);
 
   bool pending = false;
   int pending_value = 0;

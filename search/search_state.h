@@ -10,6 +10,7 @@
 
 #include "board/position.h"
 #include "board/search_block.h"
+#include "evaluate/search_terms.h"
 #include "platform/cache_line.h"
 
 namespace tolvak {
@@ -56,10 +57,7 @@ inline int RootBeta = kInfinity;
 // Best value at the root in the current pass; helpers searching root moves raise it under RootLock.
 inline OwnCacheLine<std::atomic<int>> RootValue{0};
 inline int LastRootValue = 0;      // value of the last iteration that ended inside its window
-// Side to move at the root of the current or last search.
-inline int RootWhiteToMove = 1;
-// 1 when the trojan-horse pattern was found before the current search (the king safety term reads it).
-inline int TrojanCheck = 0;
+// RootWhiteToMove and TrojanCheck, which the evaluation reads, are in evaluate/search_terms.h.
 
 // Clock readings in centiseconds.
 inline std::uint32_t SearchStartTime = 0;  // reset by a ponder hit
@@ -102,20 +100,9 @@ inline int FirstRootMoveDone = 0;
 inline constexpr int kKibitzTextSize = 512;
 inline char KibitzText[kKibitzTextSize] = "";
 
-// Value of a draw for the program; the driver turns it into DrawScore[] at every search start.
-inline int AbsoluteDrawScore = 1;
 
 // ---------------------------------------------------------------- search weights
-// Named by the personality table (the table points at these very variables).
-inline int CheckExtension = 1;
-inline int NullMoveReduction = 3;
-inline int LmrMinDistance = 1;
-inline int LmrMinReduction = 1;
-inline int LmrMaxReduction = 2;
-inline int PruneDepth = 5;
-// Futility margin by remaining depth; PruneDepth never exceeds its size.
-inline constexpr int kPruneMarginSize = 8;
-inline int PruneMargin[kPruneMarginSize] = {0, 125, 125, 300, 300, 400, 400, 500};
+// The search weights and AbsoluteDrawScore are in evaluate/search_terms.h: the personality table names them.
 
 // ---------------------------------------------------------------- time control
 inline int MovesToTimeControl[2] = {60, 60};  // [colour]
@@ -205,5 +192,13 @@ inline OwnCacheLine<std::atomic<int>> OutputLock{0};
 inline OwnCacheLine<std::atomic<int>> RootLock{0};
 // Cleared by "smpmt": the protocol's "cores" no longer sets the thread count.
 inline int XboardCoresAllowed = 1;
+
+// Forgets what the last search left: the running-search values above, its results and expected reply,
+// and the search flags of board/game_state.h (Thinking, Pondering, the stop flags, LastPV).
+void ClearSearchState();
+// Puts the search settings back to their start-up values (not the helper threads' counts, locks and
+// slots), and clears the search state. Start-up and the test fixtures call it; "new" does not: no search
+// setting is a per-game one.
+void ResetSearchSettings();
 
 }  // namespace tolvak

@@ -13,8 +13,75 @@
 
 #include "board/attacks.h"
 #include "board/tables.h"
+#include "main/startup.h"
 
 namespace tolvak::testing {
+
+namespace {
+
+// Every case starts from the program's start-up settings, whatever ran before it in this process.
+class StartupSettingsForEveryCase : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo&) override { ResetProgramSettings(); }
+};
+
+const bool kListenerAdded = [] {
+  ::testing::UnitTest::GetInstance()->listeners().Append(new StartupSettingsForEveryCase);
+  return true;
+}();
+
+}  // namespace
+
+namespace {
+
+// The "Dn count" pairs after the first ';' of a suite line.
+std::vector<std::pair<int, std::uint64_t>> DepthCounts(const std::string& rest) {
+  std::vector<std::pair<int, std::uint64_t>> counts;
+  std::string text = rest;
+  for (char& c : text)
+    if (c == ';') c = ' ';
+  std::istringstream in(text);
+  std::string word;
+  while (in >> word) {
+    if (word.size() < 2 || word[0] != 'D') continue;
+    std::uint64_t count = 0;
+    if (in >> count) counts.push_back({std::stoi(word.substr(1)), count});
+  }
+  return counts;
+}
+
+}  // namespace
+
+void PrintTo(const PerftCase& c, std::ostream* os) { *os << c.fen << " depth " << c.depth; }
+
+std::vector<PerftCase> LoadPerftSuite(const std::string& file, const std::string& tag, std::uint64_t cap) {
+  std::vector<PerftCase> cases;
+  std::ifstream in(SharedDataPath("perft/" + file));
+  // A missing file becomes one case that fails and names it, rather than no case at all.
+  if (!in) return {{tag + "_data_missing", "", 0, 0}};
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    auto semicolon = line.find(';');
+    if (semicolon == std::string::npos) continue;
+    PerftCase c{tag + "_line" + std::to_string(number), line.substr(0, semicolon), 0, 0};
+    auto counts = DepthCounts(line.substr(semicolon));
+    for (auto [depth, count] : counts) {
+      if (count <= cap && depth > c.depth) {
+        c.depth = depth;
+        c.expected = count;
+      }
+    }
+    // A position whose smallest published count is above the cap still gets its shallowest one, when
+    // that is not far above.
+    if (c.depth == 0 && !counts.empty() && counts.front().second <= 10 * cap) {
+      c.depth = counts.front().first;
+      c.expected = counts.front().second;
+    }
+    if (c.depth > 0) cases.push_back(c);
+  }
+  return cases;
+}
 
 void EnsureTables() {
   static bool built = false;

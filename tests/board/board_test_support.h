@@ -2,7 +2,9 @@
 // loader (only what the tests need: placement, side, castling, en passant) and move text.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -35,5 +37,18 @@ std::vector<std::string> LegalMoveTexts(SearchBlock* block, int ply, int wtm);
 // Path of a file under the shared test data ($TOLVAK_SHARED_DATA when set, else the directory the build
 // found).
 std::string SharedDataPath(const std::string& relative);
+
+// One position of the shared perft suites (../shared/data/perft) with one published count.
+struct PerftCase {
+  std::string name;
+  std::string fen;
+  int depth;
+  std::uint64_t expected;
+};
+// The lines of a suite file ("FEN ;D1 n ;D2 n ..."), each with its deepest count not above cap (or its
+// shallowest when every count is above the cap but that one is within ten times it); lines without one
+// are left out. A missing file gives one case named <tag>_data_missing, which fails.
+void PrintTo(const PerftCase& c, std::ostream* os);
+std::vector<PerftCase> LoadPerftSuite(const std::string& file, const std::string& tag, std::uint64_t cap);
 
 }  // namespace tolvak::testing

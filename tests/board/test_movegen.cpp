@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstring>
 #include <map>
 #include <set>
@@ -408,7 +409,7 @@ TEST(MoveIsPseudoLegal, AcceptsExactlyWhatTheGeneratorsProduce) {
   }
 }
 
-TEST(MoveIsPseudoLegal, StatedCases) {
+TEST(MoveIsPseudoLegal, HandCheckedCases) {
   auto block = NewBlock();
   int wtm = LoadFen(block.get(), "4k3/8/8/3Pp3/8/8/8/R3K2R w KQ e6");
   EXPECT_EQ(MoveIsPseudoLegal(block.get(), 1, wtm, MoveWord(35, 44, kPawn, kPawn)), 1);  // d5xe6 e.p.
@@ -447,6 +448,10 @@ TEST(MoveLists, APositionWithMoreThan220LegalMovesFitsEveryList) {
 
 // The mend of the search's move list: a generator that starts near its end stops there, whatever the
 // position holds.
+// The canary is the field that follows the move list: a write past the list's end lands in it.
+static_assert(offsetof(SearchBlock, sort_value) == offsetof(SearchBlock, move_list) + sizeof(SearchBlock::move_list),
+              "sort_value must follow move_list for the canary to catch an overrun");
+
 TEST(MoveLists, GeneratorsNeverWritePastTheBlocksMoveList) {
   auto block = NewBlock();
   int wtm = LoadFen(block.get(), "R4Q2/1K1Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNB2R1 w - -");

@@ -13,6 +13,7 @@
 #include "board/notation.h"
 #include "board/setup.h"
 #include "board_test_support.h"
+#include "main/startup.h"
 
 namespace tolvak {
 namespace {
@@ -23,13 +24,11 @@ class NotationTest : public ::testing::Test {
     block_ = testing::NewBlock();
     saved_root_ = SearchBlocks[0];
     SearchBlocks[0] = block_.get();
-    LongOutput = 0;
+    ResetProgramSettings();
   }
   void TearDown() override {
     SearchBlocks[0] = saved_root_;
-    LongOutput = 0;
-    PonderMoveCount = 0;
-    WhiteToMove = 1;
+    ResetProgramSettings();
   }
 
   // Sets the position up through the real FEN reader; returns the side to move.

@@ -8,6 +8,7 @@
 #include "board/game_state.h"
 #include "board/output.h"
 #include "platform/clock.h"
+#include "main/startup.h"
 
 namespace tolvak {
 namespace {
@@ -68,7 +69,6 @@ TEST(Formatters, BuffersArePerThreadAndPerFormatter) {
 class PrintTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_options_ = DisplayOptions;
     log_ = std::tmpfile();
     ASSERT_NE(log_, nullptr);
     LogFile = log_;
@@ -76,10 +76,9 @@ class PrintTest : public ::testing::Test {
   void TearDown() override {
     LogFile = nullptr;
     std::fclose(log_);
-    DisplayOptions = saved_options_;
+    ResetProgramSettings();
   }
   std::FILE* log_ = nullptr;
-  int saved_options_ = 0;
 };
 
 TEST_F(PrintTest, RoutingByDisplayOptionsAndAlwaysToTheLog) {
@@ -114,7 +113,7 @@ TEST_F(PrintTest, LogCopyHasTheSameArgumentsAsTheScreen) {
   EXPECT_EQ(ReadAll(log_), expected);
 }
 
-// Mended: the centiseconds came from a 32-bit millisecond count, so the clock fell back to 0 after
+// Regression: the centiseconds came from a 32-bit millisecond count, so the clock fell back to 0 after
 // 49.7 days of uptime and every elapsed time across that moment was wrong.
 TEST(Clock, CentisecondsKeepCountingPastTwoToTheThirtyTwoMilliseconds) {
   const std::uint64_t wrap = std::uint64_t{1} << 32;
@@ -165,7 +164,7 @@ TEST(DebugPrinters, MoveFieldsAndBitboardPair) {
   PrintMove("m", MoveWord(12, 28, 1, 0, 0) | (5u << 15) | (4u << 18));
   PrintBitboardPair(SquareBit(7) | SquareBit(56), SquareBit(0));
   std::string out = testing::internal::GetCapturedStdout();
-  DisplayOptions = 0xCFF;
+  ResetProgramSettings();
   std::string expected = "m  piece=1, from=12, to=28, captured=5, promote=4\n";
   expected += "- - - - - - - X     - - - - - - - - \n";
   for (int i = 0; i < 6; ++i) expected += "- - - - - - - -     - - - - - - - - \n";

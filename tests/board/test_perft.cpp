@@ -26,59 +26,10 @@ constexpr std::uint64_t kLeafCap = 2'000'000;
 constexpr std::uint64_t kLeafCap = 200'000;
 #endif
 
-struct PerftCase {
-  std::string name;
-  std::string fen;
-  int depth;
-  std::uint64_t expected;
-};
-
-void PrintTo(const PerftCase& c, std::ostream* os) { *os << c.fen << " depth " << c.depth; }
-
-// The "Dn count" pairs after the first ';' of a suite line.
-std::vector<std::pair<int, std::uint64_t>> DepthCounts(const std::string& rest) {
-  std::vector<std::pair<int, std::uint64_t>> counts;
-  std::string text = rest;
-  for (char& c : text)
-    if (c == ';') c = ' ';
-  std::istringstream in(text);
-  std::string word;
-  while (in >> word) {
-    if (word.size() < 2 || word[0] != 'D') continue;
-    std::uint64_t count = 0;
-    if (in >> count) counts.push_back({std::stoi(word.substr(1)), count});
-  }
-  return counts;
-}
+using testing::PerftCase;
 
 std::vector<PerftCase> LoadSuite(const std::string& file, const std::string& tag) {
-  std::vector<PerftCase> cases;
-  std::ifstream in(testing::SharedDataPath("perft/" + file));
-  // A missing file becomes one case that fails and names it, rather than no case at all.
-  if (!in) return {{tag + "_data_missing", "", 0, 0}};
-  std::string line;
-  int number = 0;
-  while (std::getline(in, line)) {
-    ++number;
-    auto semicolon = line.find(';');
-    if (semicolon == std::string::npos) continue;
-    PerftCase c{tag + "_line" + std::to_string(number), line.substr(0, semicolon), 0, 0};
-    auto counts = DepthCounts(line.substr(semicolon));
-    for (auto [depth, count] : counts) {
-      if (count <= kLeafCap && depth > c.depth) {
-        c.depth = depth;
-        c.expected = count;
-      }
-    }
-    // A position whose smallest published count is above the cap still gets its shallowest one, when
-    // that is not far above.
-    if (c.depth == 0 && !counts.empty() && counts.front().second <= 10 * kLeafCap) {
-      c.depth = counts.front().first;
-      c.expected = counts.front().second;
-    }
-    if (c.depth > 0) cases.push_back(c);
-  }
-  return cases;
+  return testing::LoadPerftSuite(file, tag, kLeafCap);
 }
 
 std::vector<PerftCase> AllCases() {

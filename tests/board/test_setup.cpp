@@ -11,8 +11,10 @@
 #include "board/game_state.h"
 #include "board/output.h"
 #include "board/setup.h"
+#include "tests/evaluate/eval_test_support.h"
 #include "board_test_support.h"
 #include "main/interpreter.h"
+#include "main/startup.h"
 
 namespace tolvak {
 namespace {
@@ -31,13 +33,11 @@ class SetupTest : public ::testing::Test {
     block_ = testing::NewBlock();
     saved_root_ = SearchBlocks[0];
     SearchBlocks[0] = block_.get();
-    InitialPositionText[0] = '\0';
-    WhiteToMove = 1;
+    ResetProgramSettings();
   }
   void TearDown() override {
     SearchBlocks[0] = saved_root_;
-    InitialPositionText[0] = '\0';
-    WhiteToMove = 1;
+    ResetProgramSettings();
   }
 
   template <class F>
@@ -96,18 +96,18 @@ const FenCase kFenCases[] = {
      "rnbqkbnr/ppp1pppp/8/8/3pP3/8/PPPP1PPP/RNBQKBNR b KQkq e3", "", ""},
     {"ep dropped without a capturer", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3",
      "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -", "", ""},
-    // Mended: an en passant square for the wrong side to move (the pawn of e2-e4 and White to move)
+    // Regression: an en passant square for the wrong side to move (the pawn of e2-e4 and White to move)
     // made phantom captures of an empty square.
     {"ep for the wrong side (white)", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e3",
      "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq -", "", ""},
     {"ep for the wrong side (black)", "rnbqkbnr/pppp1ppp/8/4p3/8/8/PPPPPPPP/RNBQKBNR b KQkq e6",
      "rnbqkbnr/pppp1ppp/8/4p3/8/8/PPPPPPPP/RNBQKBNR b KQkq -", "", ""},
-    // Mended: the square numbers wrapped round the board edge (h4 is "e - 9" of a6).
+    // Regression: the square numbers wrapped round the board edge (h4 is "e - 9" of a6).
     {"ep capturer across the edge", "4k3/8/8/p7/7P/8/8/4K3 w - a6", "4k3/8/8/p7/7P/8/8/4K3 w  - -", "", ""},
     {"ep kept for white", "4k3/8/8/pP6/8/8/8/4K3 w - a6", "4k3/8/8/pP6/8/8/8/4K3 w  - a6", "", ""},
-    // Mended: rights without the king at home were kept, and castling then moved a king from e1.
+    // Regression: rights without the king at home were kept, and castling then moved a king from e1.
     {"rights without the king", "r3k2r/8/8/8/8/8/8/R2K3R w KQkq -", "r3k2r/8/8/8/8/8/8/R2K3R w kq -", "", ""},
-    // Mended: a second king passed, and the first move then failed the consistency check.
+    // Regression: a second king passed, and the first move then failed the consistency check.
     {"two white kings", "4k3/8/8/8/8/8/8/K3K3 w - -", kStandard, "",
      "illegal position, too many white kings\n" REJECTED("4k3/8/8/8/8/8/8/K3K3")},
     {"empty board", "8/8/8/8/8/8/8/8 w - -", kStandard, "",
@@ -123,7 +123,7 @@ const FenCase kFenCases[] = {
     {"file letter in the rights", "r3k2r/8/8/8/8/8/8/R3K2R w KQkqh -", kStandard, "castling status is bad.\n",
      REJECTED("r3k2r/8/8/8/8/8/8/R3K2R")},
     {"dash first", "r3k2r/8/8/8/8/8/8/R3K2R w -K -", "r3k2r/8/8/8/8/8/8/R3K2R w K -", "", ""},
-    // Mended: the letters were summed, so "KK" read as O-O-O and 127 "Q"s wrapped to a negative
+    // Regression: the letters were summed, so "KK" read as O-O-O and 127 "Q"s wrapped to a negative
     // ("castled") value.
     {"a letter twice is one right", "r3k2r/8/8/8/8/8/8/R3K2R w KK -", "r3k2r/8/8/8/8/8/8/R3K2R w K -", "", ""},
     {"a letter 127 times is one right", kManyQueenLetters.c_str(),
@@ -171,7 +171,7 @@ TEST_F(SetupTest, RejectedFenFallsBackToTheStoredLine) {
   EXPECT_NE(seen.log.find("Illegal position, using normal initial chess position\n"), std::string::npos);
 }
 
-// Mended: a stored line that is itself rejected fell back to itself without end.
+// Regression: a stored line that is itself rejected fell back to itself without end.
 TEST_F(SetupTest, RejectedStoredLineFallsBackToTheStandardArray) {
   std::snprintf(InitialPositionText, sizeof InitialPositionText, "4k3/8/8/8/8/8/8/4RK2 w - -");
   Seen seen = Watch([&] { SetInitialPosition(block_.get()); });
@@ -212,21 +212,20 @@ TEST_F(SetupTest, FlipAndFlopMapEnPassantAndRights) {
   EXPECT_EQ(Fields(), "4k3/8/8/8/8/8/8/R3K2R w  - -");
 }
 
-// Mended: a castling field of 127 "Q"s read as "castled", and the key no longer matched the board after
+// Regression: a castling field of 127 "Q"s read as "castled", and the key no longer matched the board after
 // the next move (the consistency check then ended the program).
 TEST_F(SetupTest, RepeatedCastlingLettersKeepTheKeyRightAfterAMove) {
   SetUpFen(kManyQueenLetters);
   EXPECT_EQ(block_->position_state[0].castle[kWhite], 2);
   MakeGameMove(block_.get(), MoveWord(0, 1, kRook), 1);  // Ra1-b1 gives up the right
   EXPECT_EQ(block_->position_state[0].castle[kWhite], 0);
-  ValidatePosition(block_.get(), 0, MoveWord(0, 1, kRook), "test");
-  SUCCEED();
+  // A key that no longer matches the board is reported (and ends the program): nothing is.
+  EXPECT_EQ(testing::StdoutOf([&] { ValidatePosition(block_.get(), 0, MoveWord(0, 1, kRook), "test"); }), "");
 }
 
 TEST_F(SetupTest, ValidatePositionPassesASoundPosition) {
   SetUpFen("r3k2r/8/8/8/3pP3/8/8/R3K2R b KQq e3");
-  ValidatePosition(block_.get(), 0, 0, "test");
-  SUCCEED();
+  EXPECT_EQ(testing::StdoutOf([&] { ValidatePosition(block_.get(), 0, 0, "test"); }), "");
 }
 
 using SetupDeathTest = SetupTest;

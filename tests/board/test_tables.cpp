@@ -7,7 +7,7 @@
 
 #include "board/tables.h"
 #include "board_test_support.h"
-#include "evaluate/mobility_defaults.h"
+#include "board/mobility_defaults.h"
 
 namespace tolvak {
 namespace {
@@ -106,7 +106,7 @@ TEST(FixedTables, AreCompileTimeConstants) {
   EXPECT_EQ(LSB16[0], 16);
 }
 
-TEST_F(Tables, StatedValues) {
+TEST_F(Tables, HandCheckedValues) {
   EXPECT_EQ(MostSignificantBit(0), 64);
   EXPECT_EQ(LeastSignificantBit(0), 64);
   EXPECT_EQ(MostSignificantBit(Bits({a1, h8})), 63);

@@ -18,6 +18,7 @@
 #include "book/book_learn.h"
 #include "book/book_probe.h"
 #include "search/search_state.h"
+#include "main/startup.h"
 
 namespace tolvak {
 namespace {
@@ -161,7 +162,7 @@ TEST(BookCreation, AnnotationMasks) {
 }
 
 TEST(BookProbe, WidthOfZeroOrLessIsZero) {
-  // Mended: a negative width gave a negative count of considered moves.
+  // Regression: a negative width gave a negative count of considered moves.
   struct Row {
     int candidates, width, good, expected;
   } rows[] = {{3, 5, 0, 3}, {3, 2, 0, 2}, {3, 0, 0, 0}, {3, -1, 0, 0}, {3, -7, 2, 2}, {3, 1, 2, 2}};
@@ -169,7 +170,7 @@ TEST(BookProbe, WidthOfZeroOrLessIsZero) {
 }
 
 TEST(BookProbe, ListsHoldEveryRootMove) {
-  // Mended: the working lists held 200 moves, a position up to 256 root moves.
+  // The working lists hold every root move a position can have, 256.
   static_assert(kMaxBookMoves >= kMaxRootMoves);
   EXPECT_EQ(kMaxBookMoves, 256);
 }
@@ -235,14 +236,13 @@ class BookCreationTest : public ::testing::Test {
     SearchBlocks[0] = block_.get();
     saved_book_ = BookFile;
     BookFile = nullptr;
-    InitialPositionText[0] = 0;
+    ResetProgramSettings();
   }
   void TearDown() override {
     ReplaceMainBook(nullptr);
     BookFile = saved_book_;
     SearchBlocks[0] = saved_root_;
-    BookSortBufferRecords = kBookSortBufferRecords;
-    InitialPositionText[0] = 0;
+    ResetProgramSettings();
   }
   testing::BlockPtr block_;
   SearchBlock* saved_root_ = nullptr;
@@ -266,7 +266,7 @@ TEST_F(BookCreationTest, SeveralRunsMakeTheSameBook) {
 }
 
 TEST_F(BookCreationTest, FailedCreationFreesAndCloses) {
-  // Mended: when the book could not be created, the sort buffer stayed allocated (the leak checker of
+  // Regression: when the book could not be created, the sort buffer stayed allocated (the leak checker of
   // the sanitizer build reports it) and the PGN file open.
   InTempDir temp;
   {

@@ -4,7 +4,6 @@ thinking lines a front end shows, ping and "." inside the analysis."""
 
 import os
 import re
-import time
 import unittest
 
 from tolvak_driver import Tolvak
@@ -85,7 +84,8 @@ class AnalyzeProtocolTest(unittest.TestCase):
             t.expect(r"^stat01: \d+ \d+ \d+ \d+ \d+\n")
             t.send("timeleft 100 100")
             t.send("undo")
-            time.sleep(0.3)
+            t.send("ping 8")
+            t.expect(r"^pong 8\n")
             t.send("exit")
             t.expect(r"analyze complete\.\n")
             t.send("savepos")

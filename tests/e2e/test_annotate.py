@@ -149,7 +149,7 @@ class AnnotateTest(unittest.TestCase):
         self.assertIn("{\\em guest\\_12 \\{home\\}, 2024.01.01}\\\\\n{\\small Blunder \\& <test>, Round: 1}\\\\\n", tex)
         self.assertIn("Searching only the move played in game.", out)
 
-    # Mended: a game whose FEN tag has Black to move was read with its first move taken as White's (and
+    # Regression: a game whose FEN tag has Black to move was read with its first move taken as White's (and
     # ended there), and the game after it started from that FEN position.
     def test_games_keep_their_own_start_and_side(self):
         _, files = self.annotate("games.pgn", ["annotate games.pgn wb 1-999 0.5 100"], [".can"])
@@ -160,8 +160,8 @@ class AnnotateTest(unittest.TestCase):
         self.assertNotIn("[FEN", games[2])
         self.assertRegex(games[2], r"  1\.      d4      d5\n(.*\n)*  3\.    Bxd6\n")
 
-    # Mended: every game after the first was lost to LaTeX (the document end came after each game), and
-    # HTML closed BODY and HTML after each game: covered above. Mended: the LaTeX block for a player
+    # Regression: every game after the first was lost to LaTeX (the document end came after each game), and
+    # HTML closed BODY and HTML after each game: covered above. Regression: the LaTeX block for a player
     # name closed a flushright that it never opened.
     def test_player_name_block_is_balanced(self):
         _, files = self.annotate("games.pgn", ["annotatet games.pgn Alpha 1-999 0.5 100"], [".tex"])

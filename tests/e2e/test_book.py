@@ -147,7 +147,7 @@ class CreationTest(unittest.TestCase):
         self.assertIn((0x40 << 24) | 127, by_status)
 
     def test_play_value_of_128_or_more_keeps_the_mover(self):
-        # Mended: the play value was added to the mover bit of the sort record and overwrote it, so the
+        # Regression: the play value was added to the mover bit of the sort record and overwrote it, so the
         # move of White counted as Black's for the win/lose rule and the count field lost its value.
         pgn = game("1. e4 {play 130} e5", "1-0", "a") + game("1. e4 e5", "0-1", "b")
         with Tolvak() as t:
@@ -233,7 +233,7 @@ class ProbeTest(unittest.TestCase):
             self.assertRegex(out, r"\n\s+c4! .*  40  Y\n")
 
     def test_root_with_more_than_200_book_moves(self):
-        # Mended: the working lists held 200 moves; this position has 218, every one in the book (one
+        # The working lists hold every root move; this position has 218, every one in the book (one
         # game per move, written by chess.js: tools/oracle/book_many_moves.mjs).
         many = os.path.join(HERE, "..", "data", "book_many_moves.pgn")
         if not os.path.exists(many):
@@ -259,7 +259,7 @@ class ProbeTest(unittest.TestCase):
         self.assertRegex(out, r"White\(1\): (e4|d4)\n")
 
     def test_negative_width_counts_as_zero(self):
-        # Mended: a negative width made the probe read the entry before its candidate list.
+        # Regression: a negative width made the probe read the entry before its candidate list.
         with Tolvak() as t:
             make_book(t, "book.bin", game("1. e4 e5", "1-0"))
             out = self.play(t, ["book width -1", "move"])
@@ -327,7 +327,7 @@ class CorruptBookTest(unittest.TestCase):
         self.assertPlaysOn(code, out)
 
     def test_cluster_count_above_the_buffer(self):
-        # Mended: the count was used as read, and a large one ran past the 8,000-record buffer.
+        # Regression: the count was used as read, and a large one ran past the 8,000-record buffer.
         def big_count(d):
             offset = next(o for o in struct.unpack_from("<32768I", d) if 0 < o < 0x80000000)
             return d[:offset] + struct.pack("<I", 100000) + d[offset + 4:]
@@ -339,7 +339,7 @@ class CorruptBookTest(unittest.TestCase):
 
 class CommandTest(unittest.TestCase):
     def test_book_off_closes_each_stream_once(self):
-        # Mended: the start book in use was closed as itself and again as the start book.
+        # Regression: the start book in use was closed as itself and again as the start book.
         with Tolvak() as t:
             make_book(t, "book.bin", game("1. e4 e5", "1-0"))
             make_book(t, "books.bin", game("1. e4 {play 50} e5", "*"))

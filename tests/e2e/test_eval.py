@@ -57,7 +57,7 @@ class PersonalityFileTest(unittest.TestCase):
             self.assertIn(b"personality  31 0 1 2 3 ", changed)
 
     def test_values_beyond_the_number_type_are_refused(self):
-        # Mended: 4294967396 wrapped to 100 and was set; a term number 4294967307 set term 11.
+        # Regression: 4294967396 wrapped to 100 and was set; a term number 4294967307 set term 11.
         with Tolvak() as t:
             t.start()
             t.send("personality 38 4294967396")
@@ -134,20 +134,22 @@ class EvtestTest(unittest.TestCase):
 
 class HashCommandTest(unittest.TestCase):
     def test_sizes(self):
-        code, out = run_lines(["hash", "hash 1m", "hash 100000", "hash 65535", "hashp", "hashp 64k",
-                               "hashp 16383", "memory 48", "memory"])
+        # Each command with its own reply, in order (the console prompt precedes every reply).
+        warning = "Warning--  xboard 'memory' option disabled\n"
+        pairs = [("hash", "hash table memory =    1M bytes.\n"),
+                 ("hash 1m", warning + "hash table memory =    1M bytes.\n"),
+                 ("hash 100000", warning + "hash table memory =   64K bytes.\n"),
+                 ("hash 65535", warning + "ERROR.  Minimum hash table size is 64K bytes.\n"),
+                 ("hashp", "pawn hash table memory =  512K bytes.\n"),
+                 ("hashp 64k", warning + "pawn hash table memory =   64K bytes.\n"),
+                 ("hashp 16383", warning + "ERROR.  Minimum pawn hash table size is 16K bytes.\n"),
+                 ("memory 48", warning + "hash table memory =   32M bytes.\n" + warning
+                  + "pawn hash table memory =   16M bytes.\n"),
+                 ("memory", "usage:  memory <size>\n")]
+        code, out = run_lines([command for command, _ in pairs])
         self.assertEqual(code, 0)
-        for text in ["hash table memory =    1M bytes.\n",
-                     "Warning--  xboard 'memory' option disabled\nhash table memory =    1M bytes.\n",
-                     "hash table memory =   64K bytes.\n",
-                     "ERROR.  Minimum hash table size is 64K bytes.\n",
-                     "pawn hash table memory =  512K bytes.\n",
-                     "pawn hash table memory =   64K bytes.\n",
-                     "ERROR.  Minimum pawn hash table size is 16K bytes.\n",
-                     "hash table memory =   32M bytes.\n",
-                     "pawn hash table memory =   16M bytes.\n",
-                     "usage:  memory <size>\n"]:
-            self.assertIn(text, out)
+        replies = out.split("White(1): ")[1:1 + len(pairs)]
+        self.assertEqual(list(zip([command for command, _ in pairs], replies)), pairs)
 
 
 if __name__ == "__main__":

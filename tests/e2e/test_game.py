@@ -130,8 +130,8 @@ class Handshake(unittest.TestCase):
             t.send("new")
             t.send("variant nocastle")
             t.send("variant normal")
+            # The pong comes after both lines were handled: a move for either would come before it.
             between = t.barrier()
-            time.sleep(0.5 * SLOW)
             self.assertNotIn("move ", t.output())
             self.assertNotIn("command=", between)
 
@@ -186,10 +186,11 @@ class GamePlay(unittest.TestCase):
             m = t.expect(r"^stat01: (\d+) (\d+) (\d+) (\d+) (\d+)$", 5 * SLOW)
             self.assertGreater(int(m.group(2)), 0)
             self.assertEqual(int(m.group(5)), 20)
-            started = time.monotonic()
             t.send("?")
             t.expect(r"^move \S+$", 5 * SLOW)
-            self.assertLess(time.monotonic() - started, 5 * SLOW)
+            # The search ended on the "?": its statistics follow the line at once, no iteration after it.
+            t.barrier()
+            self.assertRegex(t.log_text(), r"\?\n\s+time=\S+\s+mat=")
 
     def test_force_while_thinking_leaves_the_move_unplayed(self):
         with Protocol() as t:
@@ -200,14 +201,13 @@ class GamePlay(unittest.TestCase):
             t.send("go")
             t.wait_log(r"depth\s+time\s+score\s+variation")
             t.send("force")
+            # The pong waits for the search to end, so a move it played would come before it.
             t.barrier()
-            time.sleep(0.3)
             self.assertEqual(t.moves_out(), [])
             # Force mode holds: moves are only recorded.
             t.send("e4")
             t.send("e5")
             t.barrier()
-            time.sleep(0.3)
             self.assertEqual(t.moves_out(), [])
             t.send("savepos")
             m = t.expect(r"^setboard (.*)$")
@@ -223,7 +223,6 @@ class GamePlay(unittest.TestCase):
             t.wait_log(r"depth\s+time\s+score\s+variation")
             t.send("new")
             t.barrier()
-            time.sleep(0.3)
             self.assertEqual(t.moves_out(), [])
             t.send("force")
             t.send("savepos")

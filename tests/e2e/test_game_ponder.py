@@ -3,7 +3,6 @@ ponder search, the expected move kept legal across an aborted ponder search, thr
 the fifty-move rule claimed exactly when they arise."""
 
 import re
-import time
 import unittest
 
 from test_game import SLOW, Protocol, pgn_replay
@@ -24,12 +23,12 @@ class Pondering(unittest.TestCase):
         with Protocol() as t:
             hint = self.start_and_get_hint(t)
             t.wait_log(r"\[pondering\]")
-            time.sleep(0.3)
-            sent = time.monotonic()
             t.send(hint)
             t.expect(r"^move \S+$", 10 * SLOW)
-            self.assertLess(time.monotonic() - sent, 3 * SLOW)
             t.wait_log(r"^predicted move made\.$")
+            # The ponder search goes on as the search of the move: no new search starts after the hit.
+            after_hit = t.log_text().split("predicted move made.", 1)[1]
+            self.assertNotRegex(after_hit.split("time used:", 1)[0], r"depth\s+time\s+score\s+variation")
 
     def test_another_move_aborts_the_ponder_search(self):
         with Protocol() as t:

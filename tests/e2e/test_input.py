@@ -101,11 +101,11 @@ class InputTest(unittest.TestCase):
             t.expect(ILLEGAL + "still\n")
             code, out = t.close()
         self.assertEqual(code, 0)
-        # Mended: the rest of the cut line ran as a second command.
+        # Regression: the rest of the cut line ran as a second command.
         self.assertEqual(len(re.findall(ILLEGAL + "y", out)), 1, out)
 
     def test_tail_of_an_over_long_comment_never_runs(self):
-        # Mended: after the cut at 4,351 characters, the rest of a "#" line ran as a command.
+        # Regression: after the cut at 4,351 characters, the rest of a "#" line ran as a command.
         tail = "!echo tail-ran"
         line = "#" + "c" * 4350 + tail
         with Tolvak() as t:
@@ -121,7 +121,7 @@ class InputTest(unittest.TestCase):
         self.assertNotRegex(out, ILLEGAL + "c")
 
     def test_directory_as_input_file(self):
-        # Mended: "input <directory>" ended the program ("input I/O stream is unreadable").
+        # Regression: "input <directory>" ended the program ("input I/O stream is unreadable").
         with Tolvak() as t:
             os.makedirs(t.path("somedir"))
             t.start()
@@ -146,7 +146,7 @@ class InputTest(unittest.TestCase):
         self.assertNotIn("unreadable", out)
 
     def test_input_from_a_file_drops_the_rest_of_that_file(self):
-        # Mended: the lines already read from the file being left ran before the new file's lines.
+        # Regression: the lines already read from the file being left ran before the new file's lines.
         with Tolvak() as t:
             t.write_file("a.txt", "from-a-1\ninput b.txt\nfrom-a-2\nfrom-a-3\n")
             t.write_file("b.txt", "from-b\nexit\n")

@@ -44,7 +44,7 @@ class PerftTest(unittest.TestCase):
         self.assertEqual(out.count("total moves"), 1)
 
     def test_depth_beyond_the_number_type_is_refused(self):
-        # Mended: 4294967298 wrapped to 2 and ran perft 2.
+        # Regression: 4294967298 wrapped to 2 and ran perft 2.
         with Tolvak() as t:
             t.start()
             for depth in ("4294967298", "18446744073709551617", "-4294967295"):

@@ -111,9 +111,9 @@ class PgnRecordsTest(unittest.TestCase):
         out, _ = self.run_script(["read g.pgn"], {"g.pgn": "1. e4 e5 2. Nf3 Nc6 3. Bb5 *\n"})
         self.assertIn("e4 e5 Nf3 Nc6 Bb5 NOTICE: 57 moves to next time control\n\n", out)  # White: 60 - 3
 
-    # Mended: savegame wrote the stored start position as it is kept ("b  - -", four fields), which PGN
+    # Regression: savegame wrote the stored start position as it is kept ("b  - -", four fields), which PGN
     # readers refuse: covered by the pgn-extract round trip below (the FEN game).
-    # Mended: a game without a FEN tag after one with it (in the same file, or in the next "read")
+    # Regression: a game without a FEN tag after one with it (in the same file, or in the next "read")
     # started from the FEN position; and a FEN game with Black to move was read as White's.
     def test_games_after_a_fen_game_start_from_the_standard_position(self):
         fen_game = ('[Event "a"]\n[SetUp "1"]\n[FEN "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"]\n\n'
@@ -241,7 +241,7 @@ class PgnRecordsTest(unittest.TestCase):
         self.assertIn("usage:  input <filename> title\n", out)
         self.assertIn("file does not exist.\n", out)
 
-    # Mended: "read" of a file without a move token and "load" left their files open.
+    # Regression: "read" of a file without a move token and "load" left their files open.
     def test_read_and_load_close_their_files(self):
         with Tolvak() as t:
             t.start()
@@ -257,7 +257,7 @@ class PgnRecordsTest(unittest.TestCase):
             self.assertEqual(held, [])
             t.close()
 
-    # Mended: "log on" opened the next pair and left the old one open.
+    # Regression: "log on" opened the next pair and left the old one open.
     def test_log_on_closes_the_old_pair(self):
         with Tolvak() as t:
             t.start()

@@ -33,13 +33,13 @@ class SetupTest(unittest.TestCase):
              "rnbqkbnr/ppp1pppp/8/8/3pP3/8/PPPP1PPP/RNBQKBNR b KQkq e3"),
             ("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3",
              "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -"),
-            # Mended: an en passant square for the side that just moved was kept.
+            # Regression: an en passant square for the side that just moved was kept.
             ("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e3",
              "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq -"),
             ("4k3/8/8/p7/7P/8/8/4K3 w - a6", "4k3/8/8/p7/7P/8/8/4K3 w  - -"),
-            # Mended: castling rights without the king at home were kept.
+            # Regression: castling rights without the king at home were kept.
             ("r3k2r/8/8/8/8/8/8/R2K3R w KQkq -", "r3k2r/8/8/8/8/8/8/R2K3R w kq -"),
-            # Mended: two white kings were accepted; the stored start position is then the fallback.
+            # Regression: two white kings were accepted; the stored start position is then the fallback.
             ("4k3/8/8/8/8/8/8/K3K3 w - -", "r3k2r/8/8/8/8/8/8/R2K3R w kq -"),
             ("4k3/8/8/8/8/8/8/4K2R w -K -", "4k3/8/8/8/8/8/8/4K2R w K -"),
         ]
@@ -78,7 +78,7 @@ class SetupTest(unittest.TestCase):
             "3k4/8/8/8/3Pp3/8/8/R2K3R b  - d3",      # mirrored: the square passed over goes with its pawn
             no_rights,
             "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq -",
-            # Mended: flop kept the rights while the kings moved to the d-file.
+            # Regression: flop kept the rights while the kings moved to the d-file.
             "rnbkqbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBKQBNR w  - -",
         ])
 
@@ -89,7 +89,7 @@ class SetupTest(unittest.TestCase):
             t.send("setboard 4k3/8/8/8/8/8/8/4K2R w K -")
             t.send("savepos pos.txt")
             t.expect(r"FEN save complete\.\n")
-            # Mended: a path was cut at its "/" and the file written under the directory's name.
+            # Regression: a path was cut at its "/" and the file written under the directory's name.
             t.send("savepos sub/pos.txt")
             t.expect(r"FEN save complete\.\n")
             t.send("savepos nowhere/pos.txt")

@@ -2,7 +2,9 @@
 
 import os
 import re
+import select
 import subprocess
+import time
 import unittest
 
 from tolvak_driver import Tolvak, binary_path, run_lines
@@ -194,14 +196,30 @@ class StartupTest(unittest.TestCase):
 class BrokenPipeTest(unittest.TestCase):
     def test_closed_output_pipe_does_not_kill_the_program(self):
         with Tolvak() as t:
-            env = dict(os.environ, TOLVAK_LOG_PATH=t.log_dir, TOLVAK_RC_PATH=t.rc_dir)
+            # Only this test's own directories: nothing of the caller's TOLVAK_* settings.
+            env = {k: v for k, v in os.environ.items() if not k.startswith("TOLVAK_")}
+            env.update(TOLVAK_LOG_PATH=t.log_dir, TOLVAK_RC_PATH=t.rc_dir, TOLVAK_BOOK_PATH=t.dir,
+                       TOLVAK_TB_PATH=t.dir)
             proc = subprocess.Popen([binary_path()], cwd=t.dir, env=env, stdin=subprocess.PIPE,
                                     stdout=subprocess.PIPE)
-            proc.stdout.read(len(EPD_LINE))
-            proc.stdout.close()  # the front end is gone
-            proc.stdin.write(b"one\ntwo\nthree\n")
-            proc.stdin.close()
-            code = proc.wait(10)
+            try:
+                # The first line shows the program is up; read it with a deadline.
+                first, head, deadline = EPD_LINE.encode(), b"", time.monotonic() + 10
+                while len(head) < len(first) and time.monotonic() < deadline:
+                    if select.select([proc.stdout], [], [], max(0.0, deadline - time.monotonic()))[0]:
+                        chunk = os.read(proc.stdout.fileno(), len(first) - len(head))
+                        if not chunk:
+                            break
+                        head += chunk
+                self.assertEqual(head, first)
+                proc.stdout.close()  # the front end is gone
+                proc.stdin.write(b"one\ntwo\nthree\n")
+                proc.stdin.close()
+                code = proc.wait(10)
+            finally:
+                if proc.poll() is None:
+                    proc.kill()
+                    proc.wait()
             self.assertEqual(code, 0)
             # Everything still reached the log.
             self.assertRegex(t.log_text(), ILLEGAL + re.escape("three"))

@@ -15,11 +15,11 @@ FIXTURE = os.environ.get("TOLVAK_TB_FIXTURE") or os.path.join(
     os.path.dirname(os.path.abspath(__file__)), "..", "..", "build", "tests", "tolvak_tb_fixture")
 
 
-def make_tables(directory, specs):
-    """specs: (table, side, form) triples; form plain, wide, emd, us_emd, us_us, noedot, short."""
+def make_tables(directory, sides):
+    """sides: (table, side, form) triples; form plain, wide, emd, us_emd, us_us, noedot, short."""
     os.makedirs(directory, exist_ok=True)
     args = [FIXTURE, directory]
-    for table, side, form in specs:
+    for table, side, form in sides:
         args += [table, str(side), form]
     subprocess.run(args, check=True, timeout=120)
 
@@ -59,8 +59,8 @@ class TablebaseTest(unittest.TestCase):
         self.assertNotIn("of RAM used", out)  # plain files only
 
     def test_compressed_forms_report_memory(self):
-        specs = [("kqk", 0, "emd"), ("kqk", 1, "us_emd"), ("krk", 0, "us_us"), ("krk", 1, "noedot")]
-        code, out, _ = self.run_engine(["egtb", "exit"], setup=lambda d: make_tables(d, specs))
+        sides = [("kqk", 0, "emd"), ("kqk", 1, "us_emd"), ("krk", 0, "us_us"), ("krk", 1, "noedot")]
+        code, out, _ = self.run_engine(["egtb", "exit"], setup=lambda d: make_tables(d, sides))
         self.assertEqual(code, 0)
         self.assertIn("3 piece tablebase files found\n", out)
         m = re.search(r"(\d+)kb of RAM used for TB indices and decompression tables\n", out)
@@ -168,13 +168,13 @@ class TablebaseTest(unittest.TestCase):
         self.assertIn("using tbpath=%s/empty;%s/full\n" % (tb, tb), out)
         self.assertIn("3 piece tablebase files found\n", out)
 
-    def lines_for(self, specs):
+    def lines_for(self, sides):
         # Positions with Black to move would have the program ponder between the lines.
         lines = ["ponder off", "egtb"]
         for fen in POSITIONS:
             lines += [fen, "marker", "egtb"]
         lines.append("exit")
-        code, out, _ = self.run_engine(lines, setup=lambda d: make_tables(d, specs))
+        code, out, _ = self.run_engine(lines, setup=lambda d: make_tables(d, sides))
         self.assertEqual(code, 0, out)
         parts = re.split(r"Illegal move[^:\n]*: marker", out)[1:]
         return [re.sub(r"(White|Black)\(\d+\): ", "", p).strip() for p in parts]

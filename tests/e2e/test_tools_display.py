@@ -48,7 +48,7 @@ class DisplayTest(unittest.TestCase):
         self.assertNotIn("don't display informational messages.\n", out)
         self.assertIn("don't display informational messages.\n", log)
         self.assertIn("display informational messages.\n", out)
-        # Mended: "mov" is the first word it abbreviates, "moves", not "movenum".
+        # Regression: "mov" is the first word it abbreviates, "moves", not "movenum".
         self.assertIn("display ply-1 moves as they are searched.\n", out.split("display general")[-1])
         self.assertNotIn("display move numbers in variations.\n", out.split("display general")[-1])
 

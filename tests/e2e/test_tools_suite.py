@@ -95,7 +95,7 @@ class TestSuiteTest(unittest.TestCase):
         self.assertNotIn("test results summary", out)
 
     def test_solutions_are_bounded_to_ten(self):
-        # Mended: a solution list of more legal moves was written past the ten-move table.
+        # Regression: a solution list of more legal moves was written past the ten-move table.
         with Tolvak() as t:
             t.write_file("many.tst", "title many\nsd 1\nsolution a3 a4 b3 b4 c3 c4 d3 d4 e3 e4 f3 f4 g3\nend\n")
             t.start()
@@ -105,7 +105,7 @@ class TestSuiteTest(unittest.TestCase):
         self.assertNotIn("11. ", out)
 
     def test_id_without_closing_quote(self):
-        # Mended: the title ran to the end of the line into a buffer of unstated size; it is cut at 127.
+        # Regression: the title ran to the end of the line into a buffer without a bound; it is cut at 127.
         long_id = "x" * 300
         with Tolvak() as t:
             t.write_file("ids.epd", "6k1/5ppp/8/8/8/8/8/R5K1 w - - bm Ra8; id \"short\n"
@@ -138,7 +138,7 @@ class TestSuiteTest(unittest.TestCase):
         self.assertEqual(len(re.findall(summary(1, 1), out)), 2)
 
     def test_a_test_file_runs_no_shell_command(self):
-        # Mended: every non-solution line of a title file ran as a command, "!" shell escapes included,
+        # Regression: every non-solution line of a title file ran as a command, "!" shell escapes included,
         # and an EPD line's text before the opcode went to the interpreter whatever it held.
         with Tolvak() as t:
             t.write_file("evil.tst", "title evil\n!touch title-escape-ran\nsd 1\n"

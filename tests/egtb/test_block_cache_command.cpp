@@ -8,6 +8,7 @@
 #include "board/game_state.h"
 #include "egtb/block_cache.h"
 #include "main/interpreter.h"
+#include "main/startup.h"
 
 namespace tolvak {
 namespace {
@@ -15,10 +16,7 @@ namespace {
 class CacheCommandTest : public testing::Test {
  protected:
   void TearDown() override {
-    Thinking = 0;
-    Pondering = 0;
-    TbCacheAllocator = nullptr;
-    TbReleaseCache();
+    ResetProgramSettings();
   }
   static int Run(const char* line, std::string* out) {
     testing::internal::CaptureStdout();

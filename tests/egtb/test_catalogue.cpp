@@ -6,7 +6,7 @@
 #include "egtb/block_cache.h"
 #include "egtb/catalogue.h"
 #include "egtb/index_functions.h"
-#include "tb_stated_counts.h"
+#include "tb_table_entry_counts.h"
 #include "tb_test_support.h"
 
 namespace tolvak::tbtest {
@@ -55,9 +55,9 @@ TEST(TbCatalogue, IndexFunctionsAreTheNamedOnes) {
     for (int side = 0; side < 2; ++side) EXPECT_NE(TbIndexFunction(id, side), nullptr) << id;
 }
 
-// Entry counts against the numbers the layout states: the stored counts of the member tables of rows
+// Entry counts against hand-checked ones: the stored counts of the member tables of rows
 // 1-200, the tables of the 3+1 classes, and the telling rows of the catalogue.
-TEST(TbCatalogue, EntryCountsMatchTheStatedOnes) {
+TEST(TbCatalogue, EntryCountsMatchTheHandCheckedOnes) {
   EXPECT_EQ(std::size(kStatedCounts), 603u);
   for (const StatedCount& c : kStatedCounts)
     EXPECT_EQ(TablebaseDescriptors[c.row].entries[c.side], c.entries)

@@ -1,4 +1,4 @@
-// Digit order of the layout paths that no worked value covers, and input outside the domain.
+// Digit order of the layout paths that no hand-checked example covers, and input outside the domain.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -110,8 +110,8 @@ TEST_F(TbIndexLayout, AdjacentKingsGiveEntryZero) {
     }
 }
 
-// An en passant square that no capture can use gives the ordinary entry of the position. Read literally,
-// kpkp's code rule gives 14 for an h-file pawn, one past the end of the file at the last king pair.
+// An en passant square that no capture can use gives the ordinary entry of the position. Taken as written,
+// kpkp's code rule would give 14 for an h-file pawn, one past the end of the file at the last king pair.
 TEST_F(TbIndexLayout, UnusableEnPassantSquareGivesTheOrdinaryEntry) {
   const int kpkp = RowOf("kpkp");
   const Placement last = MakePlacement("Kd8 Ph5", "Kh8 Pe5", Square("e6"));  // the pawn on h5 cannot take on e6

@@ -1,4 +1,4 @@
-// The start-up tables against the figures quoted for the layout.
+// The start-up tables against hand-checked figures of the index layout.
 #include <gtest/gtest.h>
 
 #include "egtb/enumerations.h"

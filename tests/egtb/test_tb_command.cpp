@@ -11,21 +11,15 @@
 #include "tests/board/board_test_support.h"
 #include "tests/evaluate/eval_test_support.h"
 #include "tests/egtb/tb_files_fixture.h"
+#include "main/startup.h"
 
 namespace tolvak::tbtest {
 namespace {
 
 class TbCommandTest : public TbFilesTest {
  protected:
-  void SetUp() override {
-    TbFilesTest::SetUp();
-    std::snprintf(saved_path_, sizeof saved_path_, "%s", TablebasePath);
-  }
   void TearDown() override {
-    std::snprintf(TablebasePath, sizeof TablebasePath, "%s", saved_path_);
-    TablebasePieceLimit = 0;
-    Thinking = 0;
-    Pondering = 0;
+    ResetProgramSettings();
     TbFilesTest::TearDown();
   }
   int Run(const char* line) {
@@ -36,7 +30,6 @@ class TbCommandTest : public TbFilesTest {
     });
     return result;
   }
-  char saved_path_[kPathSize] = {};
 };
 
 TEST_F(TbCommandTest, FirstCallRegistersThenANumberSetsTheLimit) {

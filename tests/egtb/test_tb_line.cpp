@@ -18,6 +18,7 @@
 #include "search/search_state.h"
 #include "tests/egtb/tb_files_fixture.h"
 #include "tests/egtb/tb_retrograde.h"
+#include "main/startup.h"
 
 namespace tolvak::tbtest {
 namespace {
@@ -54,17 +55,12 @@ class TbLineTest : public TbFilesTest {
  protected:
   void SetUp() override {
     TbFilesTest::SetUp();
-    saved_options_ = DisplayOptions;
-    saved_move_number_ = MoveNumber;
-    saved_line_length_ = LineLength;
-    DrawScore[0] = DrawScore[1] = 0;
+    ResetProgramSettings();
     dir_ = NewDir("tables");
     WriteAll(dir_, {"kqk", "krk", "kpk", "kbk", "knk"}, "plain");
   }
   void TearDown() override {
-    DisplayOptions = saved_options_;
-    MoveNumber = saved_move_number_;
-    LineLength = saved_line_length_;
+    ResetProgramSettings();
     TbFilesTest::TearDown();
   }
   // Replays the SAN words of a line (move numbers and "..." skipped) from the block's root on a copy;
@@ -87,7 +83,6 @@ class TbLineTest : public TbFilesTest {
     return moves;
   }
   std::string dir_;
-  int saved_options_ = 0, saved_move_number_ = 1, saved_line_length_ = 80;
 };
 
 TEST_F(TbLineTest, KqkLineIsLegalEndsInMateAndHasTheSolversLength) {

@@ -13,6 +13,7 @@
 #include "tests/egtb/tb_files_fixture.h"
 #include "tests/egtb/tb_retrograde.h"
 #include "tests/search/search_test_support.h"
+#include "main/startup.h"
 
 namespace tolvak::tbtest {
 namespace {
@@ -27,7 +28,7 @@ class TbSearchTest : public TbFilesTest {
     TablebasePieceLimit = 3;
   }
   void TearDown() override {
-    TablebasePieceLimit = 0;
+    ResetProgramSettings();
     TbFilesTest::TearDown();
   }
 };

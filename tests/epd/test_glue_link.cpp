@@ -13,6 +13,7 @@
 #include "epd/kit_record.h"
 #include "epd/link.h"
 #include "search/search_state.h"
+#include "main/startup.h"
 
 namespace tolvak {
 namespace {
@@ -58,8 +59,7 @@ class GlueLinkTest : public ::testing::Test {
   }
   void TearDown() override {
     position_.reset();
-    WhiteToMove = 1;
-    MoveNumber = 1;
+    ResetProgramSettings();
   }
   SearchBlock* root() const { return position_->block(); }
   std::unique_ptr<testing::SearchPosition> position_;

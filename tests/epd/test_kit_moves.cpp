@@ -5,6 +5,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "../board/board_test_support.h"
 #include "epd_test_support.h"
 
 namespace tolvak {
@@ -15,48 +16,15 @@ using namespace epdtest;
 // Deepest published count taken per position; the kit generates by walking its frame board, a few times
 // slower than the engine, and debug and sanitizer builds are slower again.
 #ifdef NDEBUG
-constexpr std::int64_t kLeafCap = 250'000;
+constexpr std::uint64_t kLeafCap = 250'000;
 #else
-constexpr std::int64_t kLeafCap = 25'000;
+constexpr std::uint64_t kLeafCap = 25'000;
 #endif
 
-struct PerftCase {
-  std::string name;
-  std::string fen;
-  int depth;
-  std::int64_t expected;
-};
-
-void PrintTo(const PerftCase& c, std::ostream* os) { *os << c.fen << " depth " << c.depth; }
+using tolvak::testing::PerftCase;
 
 std::vector<PerftCase> LoadSuite(const std::string& file, const std::string& tag) {
-  std::vector<PerftCase> cases;
-  int number = 0;
-  for (std::string line : ReadLines(SharedDataPath("perft/" + file))) {
-    ++number;
-    auto semicolon = line.find(';');
-    if (semicolon == std::string::npos) continue;
-    PerftCase c{tag + "_line" + std::to_string(number), line.substr(0, semicolon), 0, 0};
-    std::string rest = line.substr(semicolon);
-    for (char& ch : rest)
-      if (ch == ';') ch = ' ';
-    std::istringstream in(rest);
-    std::string word;
-    bool first = true;
-    while (in >> word) {
-      std::int64_t count = 0;
-      if (word.size() < 2 || word[0] != 'D' || !(in >> count)) continue;
-      const int depth = std::stoi(word.substr(1));
-      // The shallowest count always counts, however large, while it is not far above the cap.
-      if ((count <= kLeafCap || (first && count <= 10 * kLeafCap)) && depth > c.depth) {
-        c.depth = depth;
-        c.expected = count;
-      }
-      first = false;
-    }
-    if (c.depth > 0) cases.push_back(c);
-  }
-  return cases;
+  return tolvak::testing::LoadPerftSuite(file, tag, kLeafCap);
 }
 
 // The standard positions 3 to 6 with their published counts (Chess Programming Wiki, "Perft Results");
@@ -65,7 +33,7 @@ std::vector<PerftCase> PublishedCases() {
   struct Row {
     const char* name;
     const char* fen;
-    std::vector<std::int64_t> counts;
+    std::vector<std::uint64_t> counts;
   };
   const Row rows[] = {
       {"position3", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -", {14, 191, 2812, 43238, 674624}},
@@ -111,7 +79,7 @@ TEST_P(KitPerft, EnumerateEqualsPublishedCount) {
   EPDRealize(record);
   EPDReleaseRecord(record);
   ASSERT_TRUE(EPDIsLegal()) << c.fen;
-  EXPECT_EQ(EPDEnumerate(static_cast<int16>(c.depth)), c.expected) << c.fen << " depth " << c.depth;
+  EXPECT_EQ(static_cast<std::uint64_t>(EPDEnumerate(static_cast<int16>(c.depth))), c.expected) << c.fen << " depth " << c.depth;
   EXPECT_EQ(EPDPlayedCount, 0);
 }
 

@@ -6,6 +6,7 @@
 #include "eval_test_support.h"
 #include "evaluate/evaluate.h"
 #include "evaluate/personality.h"
+#include "main/startup.h"
 
 namespace tolvak {
 namespace {
@@ -15,16 +16,10 @@ using testing::WhiteScore;
 
 class EvaluateTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    DrawScore[0] = DrawScore[1] = 0;
-    SkillLevel = 100;
-    // The blur draws from the program's generator: every test starts it from the same place.
-    ProgramRandom = kRandomStart;
-  }
-  void TearDown() override {
-    DrawScore[0] = DrawScore[1] = 0;
-    SkillLevel = 100;
-  }
+  // The blur draws from the program's generator: every test starts it from the same place (the reset
+  // puts it back too).
+  void SetUp() override { ResetProgramSettings(); }
+  void TearDown() override { ResetProgramSettings(); }
 };
 
 TEST_F(EvaluateTest, LazyExitAtTheWindowBoundary) {

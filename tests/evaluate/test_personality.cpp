@@ -19,6 +19,7 @@
 #include "evaluate/personality.h"
 #include "main/interpreter.h"
 #include "search/search_state.h"
+#include "main/startup.h"
 
 namespace tolvak {
 namespace {
@@ -52,8 +53,8 @@ class PersonalityTest : public ::testing::Test {
   }
   void TearDown() override {
     // Back to the defaults for whatever runs next in this process.
-    Run("personality load " + kGolden);
     SearchBlocks[0] = nullptr;
+    ResetProgramSettings();
     std::system(("rm -rf " + dir_).c_str());
   }
   int Run(const std::string& line, std::string* out = nullptr) {
@@ -146,7 +147,7 @@ TEST_F(PersonalityTest, SettingTheTropismVectorRebuildsKingSafetyAtOnce) {
   EXPECT_EQ(KingSafetyTable[15][14], 804);  // (205 x 267) / 100 = 547
 }
 
-// Mended: values of rows 94/95 inside the accepted range overflowed the int products (signed overflow).
+// Regression: values of rows 94/95 inside the accepted range overflowed the int products (signed overflow).
 // Rows worked out by hand: (((s + 100) x (t + 100)) / 100 x 180 - 18000) / 100, held to +-99999.
 TEST_F(PersonalityTest, KingSafetyTableOfLargeRowValues) {
   struct Case {
@@ -180,7 +181,7 @@ TEST_F(PersonalityTest, PieceValueSetKeepsTheGameMaterialInStep) {
   EXPECT_EQ(root_.block->pos.material, 270);
 }
 
-// Mended: a piece-value set during a search changed the values but not the material (the search owns
+// Regression: a piece-value set during a search changed the values but not the material (the search owns
 // the root position then), and nothing recomputed it later. It is refused, so the line runs after it.
 TEST_F(PersonalityTest, PieceValueSetIsRefusedDuringASearch) {
   for (std::atomic<int>* flag : {&Thinking, &Pondering}) {

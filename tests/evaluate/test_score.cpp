@@ -9,6 +9,7 @@
 #include "main/interpreter.h"
 #include "search/search_state.h"
 #include "search/transref.h"
+#include "main/startup.h"
 
 namespace tolvak {
 namespace {
@@ -22,8 +23,7 @@ class ScoreTest : public ::testing::Test {
   }
   void TearDown() override {
     SearchBlocks[0] = nullptr;
-    WhiteToMove = 1;
-    Thinking = 0;
+    ResetProgramSettings();
   }
   testing::EvalPosition root_;
 };
@@ -56,7 +56,7 @@ TEST_F(ScoreTest, PawnRacesRow) {
   EXPECT_NE(out.find("pawn races.....+5.25  +---"), std::string::npos) << out;
 }
 
-// Mended: "score" left the root block's pawn entry with the previous structure's key and this
+// Regression: "score" left the root block's pawn entry with the previous structure's key and this
 // position's data (empty without pawns; after a lazy exit with extreme piece values, another
 // structure's), so the next evaluation of the previous structure lost or misread its pawn terms.
 TEST_F(ScoreTest, LeavesThePawnEntryConsistentWithItsKey) {

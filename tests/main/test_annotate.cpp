@@ -34,7 +34,7 @@ TEST(AnnotateSymbolTest, BoundariesOfTheTable) {
   }
 }
 
-// Mended: tag text reached the HTML and LaTeX outputs unescaped.
+// Regression: tag text reached the HTML and LaTeX outputs unescaped.
 TEST(AnnotateEscapeTest, HtmlAndLatexSpecials) {
   EXPECT_EQ(EscapeHtml("a<b>&\"c'"), "a&lt;b&gt;&amp;&quot;c'");
   EXPECT_EQ(EscapeLatex("guest_12 & #1 50% $5 {x} ~y ^z \\w"),

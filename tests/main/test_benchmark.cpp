@@ -12,6 +12,7 @@
 #include "book/book_file.h"
 #include "main/benchmark.h"
 #include "search/search_state.h"
+#include "main/startup.h"
 
 namespace tolvak {
 namespace {
@@ -76,10 +77,10 @@ TEST(BenchmarkTest, DepthScheduleAndRestoredSettings) {
   std::fclose(book);
   std::fclose(start_book);
   std::fclose(log);
-  DisplayOptions = 0xCFF;
+  ResetProgramSettings();
 }
 
-// Mended: a run inside one clock tick divided by zero and turned the infinite rate into an int.
+// Regression: a run inside one clock tick divided by zero and turned the infinite rate into an int.
 TEST(BenchmarkTest, RateOfShortRuns) {
   EXPECT_EQ(BenchmarkRate(500, 0), 50000);
   EXPECT_EQ(BenchmarkRate(500, 1), 50000);

@@ -9,6 +9,7 @@
 #include "main/interpreter.h"
 #include "main/search_commands.h"
 #include "search/search_state.h"
+#include "main/startup.h"
 
 namespace tolvak {
 namespace {
@@ -18,27 +19,10 @@ class ClockCommandTest : public ::testing::Test {
  protected:
   void SetUp() override { Reset(); }
   void TearDown() override { Reset(); }
+  // Start-up values with full clocks.
   void Reset() {
-    XboardMode = 0;
-    DisplayOptions = 0xCFF;
-    Thinking = 0;
-    Pondering = 0;
-    AnalyzeModeActive = 0;
-    FlagEnabled = 0;
-    ProgramSide = 0;
-    RootWhiteToMove = 1;
-    PendingOwnClock = PendingOpponentClock = -1;
-    PendingPing = 0;
+    ResetProgramSettings();
     RemainingTime[0] = RemainingTime[1] = 180000;
-    MovesToTimeControl[0] = MovesToTimeControl[1] = 60;
-    PrimaryMoves = 60;
-    PrimaryTime = 180000;
-    SecondaryMoves = 30;
-    SecondaryTime = 90000;
-    TimeIncrement = 0;
-    SuddenDeathMode = 0;
-    AdaptiveNps = 0;
-    MoveNumber = 1;
   }
   int Run(const char* line, std::string* out = nullptr) {
     testing::internal::CaptureStdout();

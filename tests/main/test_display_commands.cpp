@@ -7,6 +7,7 @@
 #include "main/display_commands.h"
 #include "main/interpreter.h"
 #include "search/search_state.h"
+#include "main/startup.h"
 
 namespace tolvak {
 namespace {
@@ -36,7 +37,7 @@ TEST(DisplayWordTest, MovSetsTheMovesBitOnly) {
   EXPECT_EQ(DisplayOptions, 0xC00 | kDisplayMoves);
   RunCommandLine("display nomovenum");
   EXPECT_EQ(DisplayOptions, 0xC00 | kDisplayMoves);
-  DisplayOptions = 0xCFF;
+  ResetProgramSettings();
 }
 
 TEST(ServerSettingsTest, KibitzWhisperAndChannel) {
@@ -53,7 +54,7 @@ TEST(ServerSettingsTest, KibitzWhisperAndChannel) {
       {"channel 5 a*b*c", 19, 5, "abc"},
       {"channel 0 x/y=z", 19, 5, "x/y=z"},  // 0 keeps the channel; '/' and '=' stay in the title
       {"channel 7", 19, 7, ""},
-      // Mended: the title setting holds 31 characters; a longer title was copied past its end.
+      // Regression: the title setting holds 31 characters; a longer title was copied past its end.
       {"channel 7 abcdefghijklmnopqrstuvwxyz0123456789", 19, 7, "abcdefghijklmnopqrstuvwxyz01234"},
       {"channel 99999999999 t", 19, 7, "abcdefghijklmnopqrstuvwxyz01234"},
   };

@@ -9,6 +9,7 @@
 #include "evaluate/personality.h"
 #include "main/evtest.h"
 #include "main/interpreter.h"
+#include "main/startup.h"
 
 namespace tolvak {
 namespace {
@@ -17,10 +18,13 @@ class EvtestTest : public ::testing::Test {
  protected:
   void SetUp() override {
     root_ = testing::LoadEval("4k3/8/8/8/8/8/8/4K3 w - -");
+    ResetProgramSettings();
     SearchBlocks[0] = root_.block.get();
-    DrawScore[0] = DrawScore[1] = 0;
   }
-  void TearDown() override { SearchBlocks[0] = nullptr; }
+  void TearDown() override {
+    SearchBlocks[0] = nullptr;
+    ResetProgramSettings();
+  }
   testing::EvalPosition root_;
 };
 

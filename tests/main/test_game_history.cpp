@@ -5,6 +5,7 @@
 
 #include "board/game_state.h"
 #include "main/game_history.h"
+#include "main/startup.h"
 
 namespace tolvak {
 namespace {
@@ -12,15 +13,13 @@ namespace {
 class GameHistoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ResetProgramSettings();
     HistoryFile = std::tmpfile();
-    MoveNumber = 1;
-    WhiteToMove = 1;
   }
   void TearDown() override {
     std::fclose(HistoryFile);
     HistoryFile = nullptr;
-    MoveNumber = 1;
-    WhiteToMove = 1;
+    ResetProgramSettings();
   }
   std::string Bytes() {
     std::fseek(HistoryFile, 0, SEEK_END);
@@ -73,7 +72,7 @@ TEST_F(GameHistoryTest, PassWritesTheSlotAndGivesTheMoveAway) {
   EXPECT_EQ(MoveNumber, 3);
 }
 
-// Mended: a pass taken back changed the move number the wrong way (White's pass at move 1 taken back
+// Regression: a pass taken back changed the move number the wrong way (White's pass at move 1 taken back
 // gave move 0, Black's pass kept the later move number).
 TEST_F(GameHistoryTest, PassAfterPassTakesTheFirstBack) {
   PassMove();

@@ -11,6 +11,7 @@
 #include "main/game_history.h"
 #include "main/game_records.h"
 #include "main/interpreter.h"
+#include "main/startup.h"
 
 namespace tolvak {
 namespace {
@@ -21,12 +22,10 @@ class GameRecordsTest : public ::testing::Test {
     block_ = testing::NewBlock();
     saved_root_ = SearchBlocks[0];
     SearchBlocks[0] = block_.get();
+    ResetProgramSettings();
     InstallPgnReaderHooks();
     HistoryFile = std::tmpfile();
-    InitialPositionText[0] = '\0';
     SetInitialPosition(block_.get());
-    MoveNumber = 1;
-    WhiteToMove = 1;
     // CTest runs every case as a process of its own, side by side: each needs a file of its own.
     path_ = ::testing::TempDir() + "tolvak_game_records_" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + std::to_string(getpid()) + ".pgn";
@@ -35,11 +34,7 @@ class GameRecordsTest : public ::testing::Test {
     std::fclose(HistoryFile);
     HistoryFile = nullptr;
     SearchBlocks[0] = saved_root_;
-    MoveNumber = 1;
-    WhiteToMove = 1;
-    SetGameInfo(PgnEvent, "?");
-    SetGameInfo(PgnWhite, "unknown");
-    SetGameInfo(PgnSite, "?");
+    ResetProgramSettings();
     std::remove(path_.c_str());
   }
   std::string Run(const std::string& line) {
@@ -64,7 +59,7 @@ class GameRecordsTest : public ::testing::Test {
   std::string path_;
 };
 
-// Mended: with Black to move first from the standard array, the FEN tag lacked its closing "]".
+// Regression: with Black to move first from the standard array, the FEN tag lacked its closing "]".
 TEST_F(GameRecordsTest, BlackFirstFenTagIsClosed) {
   WriteHistorySlot(HistoryFile, 0, "pass");
   WriteHistorySlot(HistoryFile, 1, "e5");
@@ -92,7 +87,7 @@ TEST_F(GameRecordsTest, MovetextLinesEndAtSixtyCharacters) {
   SetGameInfo(GameResult, "*");
 }
 
-// Mended: "pgn" copied all further words into a 128-byte string without a bound.
+// Regression: "pgn" copied all further words into a 128-byte string without a bound.
 TEST_F(GameRecordsTest, PgnValuesAreCutAtTheString) {
   std::string words;
   for (int i = 0; i < 60; ++i) words += " word" + std::to_string(i);

@@ -52,7 +52,7 @@ TEST_F(InputTest, OverLongLineWithoutNewlineIsCutNotTakenAsEndOfInput) {
   // 5,000 bytes without a newline overfill the 4,352-byte buffer; the taker must not ask for 0 bytes.
   Feed(std::string(5000, 'x') + "\nok\n");
   EXPECT_EQ(Line(), std::string(4351, 'x'));
-  // Mended: the 649 characters after the cut came back as a line of their own.
+  // Regression: the 649 characters after the cut came back as a line of their own.
   EXPECT_EQ(Line(), "ok");
   EXPECT_EQ(Line(), "<-1>");
 }

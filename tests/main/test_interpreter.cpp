@@ -6,6 +6,7 @@
 
 #include "board/game_state.h"
 #include "main/interpreter.h"
+#include "main/startup.h"
 
 namespace tolvak {
 namespace {
@@ -254,10 +255,7 @@ TEST(TokenizeLine, OverLongLineIsCutAt4087Characters) {
 
 class ExecuteOptionTest : public ::testing::Test {
  protected:
-  void TearDown() override {
-    XboardMode = 0;
-    Thinking = 0;
-  }
+  void TearDown() override { ResetProgramSettings(); }
   int Run(const char* line, std::string* out = nullptr) {
     testing::internal::CaptureStdout();
     SetCommandLine(line);

@@ -9,6 +9,7 @@
 #include "main/game_commands.h"
 #include "main/main_loop.h"
 #include "search/search_state.h"
+#include "main/startup.h"
 
 namespace tolvak {
 namespace {
@@ -20,25 +21,12 @@ class ResignOrDrawTest : public ::testing::Test {
  protected:
   void SetUp() override { Reset(); }
   void TearDown() override { Reset(); }
+  // Start-up values, with a silent alarm, full clocks and the program playing White.
   void Reset() {
-    XboardMode = 0;
-    DisplayOptions = 0xCFF;
+    ResetProgramSettings();
     AlarmCharacter = 0;
-    SpeechEnabled = 0;
-    ResignThreshold = 9;
-    ResignCount = 5;
-    DrawOfferCount = 5;
-    ResignCounter = DrawOfferCounter = 0;
-    OfferDraws = 1;
-    DrawOffered = 0;
-    MovesOutOfBook = 0;
-    TimeIncrement = 0;
     RemainingTime[0] = RemainingTime[1] = 180000;
-    RootWhiteToMove = 1;
-    WhiteToMove = 1;
     ProgramSide = 1;
-    DrawScore[0] = DrawScore[1] = 0;
-    std::snprintf(GameResult, sizeof GameResult, "*");
   }
   // The outputs of DecideResignOrDraw for each value in turn.
   std::vector<std::string> Decide(const char* fen, const std::vector<int>& values) {

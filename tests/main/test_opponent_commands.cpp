@@ -8,6 +8,7 @@
 #include "main/game_commands.h"
 #include "main/interpreter.h"
 #include "search/search_state.h"
+#include "main/startup.h"
 
 namespace tolvak {
 namespace {
@@ -17,23 +18,7 @@ class OpponentCommandsTest : public ::testing::Test {
   void SetUp() override { saved_log_ = LogFile; LogFile = nullptr; }
   void TearDown() override {
     LogFile = saved_log_;
-    OwnRating = OpponentRating = 2500;
-    AbsoluteDrawScore = 1;
-    ComputerOpponent = 0;
-    TournamentMode = 0;
-    BookWidth = 5;
-    ResignThreshold = 9;
-    ResignCount = 5;
-    DrawOfferCount = 5;
-    KibitzLevel = 0;
-    WhiteToMove = 1;
-    BookFrequencyWeight = 1.0f;
-    BookEvalWeight = 0.1f;
-    BookLearnWeight = 1.0f;
-    SetGameInfo(PgnWhite, "unknown");
-    SetGameInfo(PgnBlack, "Tolvak 23.3 QZ (ZK ltd edition)");
-    Run("list GM clear");
-    Run("list IM clear");
+    ResetProgramSettings();
   }
   std::string Run(const char* line) {
     testing::internal::CaptureStdout();

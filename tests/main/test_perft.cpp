@@ -32,7 +32,7 @@ TEST(PerftCount, CountsLegalLeavesWithTheBlocksMoveList) {
   }
 }
 
-// Mended: "perft" called the colour templates directly and so skipped the debug builds' board check
+// Regression: "perft" called the colour templates directly and so skipped the debug builds' board check
 // after every make/unmake. The check now runs inside the templates: a block whose material is off by a
 // pawn stops the count at the first move.
 TEST(PerftCountDeathTest, DebugBoardCheckRunsInsideTheCount) {

@@ -14,6 +14,7 @@
 #include "board/setup.h"
 #include "main/game_records.h"
 #include "main/interpreter.h"
+#include "main/startup.h"
 
 namespace tolvak {
 namespace {
@@ -42,12 +43,10 @@ class PgnReaderTest : public ::testing::Test {
     block_ = testing::NewBlock();
     saved_root_ = SearchBlocks[0];
     SearchBlocks[0] = block_.get();
+    ResetProgramSettings();
     InstallPgnReaderHooks();
     HistoryFile = std::tmpfile();
-    InitialPositionText[0] = '\0';
     SetInitialPosition(block_.get());
-    MoveNumber = 1;
-    WhiteToMove = 1;
     ReadPGNItem(nullptr, 0);
   }
   void TearDown() override {
@@ -55,18 +54,7 @@ class PgnReaderTest : public ::testing::Test {
     std::fclose(HistoryFile);
     HistoryFile = nullptr;
     SearchBlocks[0] = saved_root_;
-    InitialPositionText[0] = '\0';
-    WhiteToMove = 1;
-    MoveNumber = 1;
-    SetGameInfo(PgnEvent, "?");
-    SetGameInfo(PgnSite, "?");
-    SetGameInfo(PgnRound, "?");
-    SetGameInfo(PgnDate, "????.??.??");
-    SetGameInfo(PgnWhite, "unknown");
-    SetGameInfo(PgnWhiteElo, "");
-    SetGameInfo(PgnBlack, "Tolvak 23.3 QZ (ZK ltd edition)");
-    SetGameInfo(PgnBlackElo, "");
-    SetGameInfo(GameResult, "*");
+    ResetProgramSettings();
   }
 
   std::FILE* Source(const std::string& text) {
@@ -215,7 +203,7 @@ TEST_F(PgnReaderTest, TagValuesReadTheirEscapes) {
   EXPECT_EQ(std::string(PgnBlack), "Back\\Slash, B.");
 }
 
-// Mended: a tag value was copied into its 128-byte string without a bound (tag lines may hold 4,095
+// Regression: a tag value was copied into its 128-byte string without a bound (tag lines may hold 4,095
 // characters).
 TEST_F(PgnReaderTest, LongTagValuesAreCutAtTheString) {
   std::string value(3000, 'x');
@@ -235,7 +223,7 @@ TEST_F(PgnReaderTest, FenTagSetsThePositionUp) {
   EXPECT_EQ(std::string(InitialPositionText).substr(0, 26), "4k3/8/8/8/8/8/4P3/4K3 b  -");
 }
 
-// Mended: the stored start position of one game (its FEN tag, or an earlier "setboard") stayed for the
+// Regression: the stored start position of one game (its FEN tag, or an earlier "setboard") stayed for the
 // games after it, which then started from the wrong position.
 TEST_F(PgnReaderTest, EveryGameStartsWithoutTheStoredPosition) {
   RunCommandLine("setboard 4k3/8/8/8/8/8/4P3/4K3 w - -");
@@ -287,7 +275,7 @@ TEST_F(PgnReaderTest, LongCommentIsClosedByForce) {
   EXPECT_EQ(items.back(), (Item{0, "e5"}));
 }
 
-// Mended: rest-of-line comments (";") and escape lines ("%") were read as movetext, so that a word such
+// Regression: rest-of-line comments (";") and escape lines ("%") were read as movetext, so that a word such
 // as "comment:" in them was taken for the pawn move c3.
 TEST_F(PgnReaderTest, RestOfLineCommentsAndEscapeLinesAreSkipped) {
   // In a variation the ';' comments out its ")" too: the variation closes on the next line.

@@ -7,6 +7,7 @@
 #include "evaluate/personality.h"
 #include "main/interpreter.h"
 #include "search/search_state.h"
+#include "main/startup.h"
 
 namespace tolvak {
 namespace {
@@ -15,15 +16,8 @@ class SearchCommands : public ::testing::Test {
  protected:
   void SetUp() override { pos_ = std::make_unique<testing::SearchPosition>("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"); }
   void TearDown() override {
-    SkillLevel = 100;
-    NullMoveReduction = 3;
-    CheckExtension = 1;
-    LmrMinReduction = 1;
-    LmrMaxReduction = 2;
-    PonderingEnabled = 1;
-    SearchOnlyMove = 0;
-    Thinking = 0;
     pos_.reset();
+    ResetProgramSettings();
   }
   int Run(const char* line) {
     int result = 0;

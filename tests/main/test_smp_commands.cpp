@@ -11,6 +11,7 @@
 #include "main/interpreter.h"
 #include "search/parallel.h"
 #include "search/search_state.h"
+#include "main/startup.h"
 
 namespace tolvak {
 namespace {
@@ -19,20 +20,8 @@ class SmpCommands : public ::testing::Test {
  protected:
   void SetUp() override { pos_ = std::make_unique<testing::SearchPosition>("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"); }
   void TearDown() override {
-    SmpMaxThreads = 0;
-    SmpGroupSize = 4;
-    SmpMinSplitNodes = 1000;
-    SmpSplitAtRoot = 1;
-    SmpNice = 1;
-    XboardCoresAllowed = 1;
-    Thinking = 0;
-    Pondering = 0;
-    CheckExtension = 1;
-    LongOutput = 0;
-    RootMoveCount = 0;
-    RootValue = 0;
-    LastRootValue = 0;
     pos_.reset();
+    ResetProgramSettings();
   }
   int Run(const char* line, std::string* out = nullptr) {
     int result = 0;
@@ -115,8 +104,8 @@ TEST_F(SmpCommands, SplitSettingsRepliesAndUsage) {
   EXPECT_EQ(SmpGroupSize.load(), 2);
 }
 
-// With every root move searched, the index is the count: the literal rule then reads the entry one past
-// the list (a stale move from an earlier, longer list) and may refuse the split for it.
+// With every root move searched, the index is the count: the rule taken as written would read the entry
+// one past the list (a stale move from an earlier, longer list) and may refuse the split for it.
 TEST_F(SmpCommands, RootSplitRuleWithEveryRootMoveSearched) {
   RootMoveCount = 3;
   for (int i = 0; i < 3; ++i) RootMoves[i] = RootMove{0, static_cast<Move>(i + 1), kRootSearched};

@@ -16,14 +16,13 @@ class LogNumberTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_NE(mkdtemp(dir_), nullptr);
+    ResetProgramSettings();
     std::snprintf(LogPath, kPathSize, "%s", dir_);
-    NextLogNumber = 0;
   }
   void TearDown() override {
     std::string command = std::string("rm -rf ") + dir_;
     EXPECT_EQ(std::system(command.c_str()), 0);
-    std::snprintf(LogPath, kPathSize, ".");
-    NextLogNumber = 0;
+    ResetProgramSettings();
   }
   void Touch(int n, const char* stem = "log") {
     char name[300];
@@ -58,15 +57,10 @@ TEST_F(LogNumberTest, NumberChosenBeforeStartUpIsUsed) {
 
 class PathCommandTest : public ::testing::Test {
  protected:
-  void SetUp() override { Reset(); }
+  void SetUp() override { ResetProgramSettings(); }
   void TearDown() override {
-    Reset();
+    ResetProgramSettings();
     LogFile = nullptr;
-  }
-  static void Reset() {
-    std::snprintf(BookPath, kPathSize, ".");
-    std::snprintf(LogPath, kPathSize, ".");
-    std::snprintf(TablebasePath, kPathSize, "./TB");
   }
   static int Run(const std::string& line, std::string* out) {
     testing::internal::CaptureStdout();
@@ -98,7 +92,7 @@ TEST_F(PathCommandTest, SettingChosenByTheFullKeywordAndParenthesisedLists) {
       {"logpath", ".", ".", "./TB", usage},
   };
   for (auto& c : cases) {
-    Reset();
+    ResetProgramSettings();
     std::string out;
     EXPECT_EQ(Run(c.line, &out), kDone) << c.line;
     EXPECT_EQ(out, c.out) << c.line;

@@ -11,7 +11,7 @@
 namespace tolvak {
 namespace {
 
-// The run closes the main book and the start book in use. Mended: the start book's own handle kept
+// The run closes the main book and the start book in use. Regression: the start book's own handle kept
 // the closed stream, which the next new game hands to the book probe again.
 TEST(TestSuiteBooksTest, ClosedBooksLeaveNoHandleBehind) {
   char path[] = "/tmp/tolvak-suite-XXXXXX";

@@ -11,11 +11,13 @@
 #include "board/notation.h"
 #include "board/output.h"
 #include "evaluate/personality.h"
+#include "main/startup.h"
 #include "search/transref.h"
 
 namespace tolvak::testing {
 
-void ResetSearchState(SearchBlock* block) {
+void UseAsSearchRoot(SearchBlock* block) {
+  ClearSearchState();
   SearchBlocks[0] = block;
   block->used = 1;
   block->thread_id = 0;
@@ -23,46 +25,16 @@ void ResetSearchState(SearchBlock* block) {
   block->move_list_end[1] = block->move_list_end[2] = block->move_list;
   std::memset(block->killers, 0, sizeof block->killers);
   ClearHashTables();
-  SearchDepthLimit = 0;
-  SearchNodeLimit = 0;
-  SearchTimeLimit = 0;
-  SearchOnlyMove = 0;
-  LastPV = PrincipalVariation{};
-  LastSearchScore = 0;
-  LastRootValue = 0;
-  LastMateScore = 0;
-  LastGameMove = 0;
-  NoiseLevel = 200000;
-  NodesBetweenTimeChecks = 1000000;
-  NodesPerSecond = 1000000;
-  NodeCountdown = 100000;
-  Thinking = 0;
-  Pondering = 0;
-  AnalyzeModeActive = 0;
-  FindingPonderMove = 0;
-  AbortSearch = 0;
-  TimeAbort = 0;
-  ExitPending = 0;
-  SolutionCount = 0;
-  AvoidSolutions = 0;
-  TestExitCount = 99;
-  PostMode = 0;
-  KibitzLevel = 0;
-  WhiteScoreView = 0;
-  DisplayOptions = 0xCFF;
-  TimeLimit = 100;
   // Generous clocks so that a test's search is bounded by its limits only.
   RemainingTime[0] = RemainingTime[1] = 180000;
-  MovesToTimeControl[0] = MovesToTimeControl[1] = 60;
+  // No input polling and no exit from inside a test's search.
   SearchInputPending = nullptr;
   SearchProcessInput = nullptr;
   SearchExitProgram = nullptr;
-  TrojanCheck = 0;
-  TrojanPrevious = 0;
 }
 
 SearchPosition::SearchPosition(const std::string& fen) : eval_(LoadEval(fen)) {
-  ResetSearchState(eval_.block.get());
+  UseAsSearchRoot(eval_.block.get());
   WhiteToMove = eval_.wtm;
 }
 
@@ -73,7 +45,7 @@ SearchPosition::~SearchPosition() {
 }
 
 SearchRun SearchPosition::Search(int depth, std::int64_t nodes, bool reset) {
-  if (reset) ResetSearchState(block());
+  if (reset) UseAsSearchRoot(block());
   SearchDepthLimit = depth;
   SearchNodeLimit = nodes;
   SearchRun run;

@@ -11,9 +11,9 @@
 
 namespace tolvak::testing {
 
-// Puts every search-wide variable the tests touch back to its default, clears the hash tables and the
-// root block's killers, and makes block the root block.
-void ResetSearchState(SearchBlock* block);
+// A fresh search from block: forgets the last search (ClearSearchState), clears the hash tables and the
+// block's killers, makes block the root block and gives both sides generous clocks.
+void UseAsSearchRoot(SearchBlock* block);
 
 struct SearchRun {
   int value = 0;

@@ -9,6 +9,7 @@
 #include "search/parallel.h"
 #include "search/search.h"
 #include "search_test_support.h"
+#include "main/startup.h"
 
 namespace tolvak {
 namespace {
@@ -25,7 +26,7 @@ class SplitBlocks : public ::testing::Test {
   void TearDown() override {
     AllocThreadBlocks(0);
     AllocThreadBlocks(1);
-    SmpMaxThreads = 0;
+    ResetProgramSettings();
   }
 };
 

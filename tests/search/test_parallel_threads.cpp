@@ -19,6 +19,7 @@
 #include "search/parallel.h"
 #include "search/search.h"
 #include "search_test_support.h"
+#include "main/startup.h"
 
 namespace tolvak {
 namespace {
@@ -62,21 +63,13 @@ class ParallelThreads : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!SearchBlocks[1]) AllocThreadBlocks(0);
-    SmpMinSplitNodes = 1000;
-    SmpGroupSize = 4;
-    SmpSplitAtRoot = 1;
-    SmpNice = 1;
-    PonderingEnabled = 1;
+    ResetProgramSettings();
   }
   void TearDown() override {
     StopHelperThreads(1);
     SmpIdleThreads = 0;
-    SmpMaxThreads = 0;
-    SmpMinSplitNodes = 1000;
-    SmpNice = 1;
-    PonderingEnabled = 1;
     ThreadCreationAllowed = nullptr;
-    XboardCoresAllowed = 1;
+    ResetProgramSettings();
   }
 };
 
@@ -188,7 +181,7 @@ TEST_F(ParallelThreads, TimeChecksDuringRootSplitsReadTheRootListUnderItsLock) {
   for (int i = 0; i < 8; ++i) {
     Watchdog dog(60, "timed search " + std::to_string(i));
     SearchPosition pos(fens[i % 2]);
-    testing::ResetSearchState(pos.block());
+    testing::UseAsSearchRoot(pos.block());
     // A limit this short checks the clock every hundredth of the nodes per second.
     SearchTimeLimit = 20;
     SearchRun run = pos.Search(40, 0, false);

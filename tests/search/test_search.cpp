@@ -222,7 +222,7 @@ TEST(SearchLimits, OnlyMoveNotInTheListLeavesTheRootIntact) {
   const Position before = pos.block()->pos;
   // A stale move at ply 1, as an earlier search leaves it; the only move is one of Black's.
   pos.block()->curmv[1] = MoveWord(12, 28, kPawn);
-  testing::ResetSearchState(pos.block());
+  testing::UseAsSearchRoot(pos.block());
   SearchOnlyMove = MoveWord(52, 36, kPawn);
   SearchDepthLimit = 2;
   testing::StdoutOf([&] { IterativeDeepening(pos.wtm(), 1, 0); });
@@ -265,7 +265,7 @@ TEST(SearchOutput, HeaderAndStatisticsLines) {
 TEST(SearchDriver, StartsBeyondTheLastIterationOrPrintsOnlyTheLastLine) {
   // A previous line from iteration 60 leaves no iteration to run: the last value comes back.
   SearchPosition pos("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq -");
-  testing::ResetSearchState(pos.block());
+  testing::UseAsSearchRoot(pos.block());
   LastPV.pathd = 60;
   LastRootValue = 123;
   int value = 0;
@@ -296,7 +296,7 @@ TEST(SearchOutput, PrintedLinesAreLegal) {
   for (const char* fen : {"r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq -",
                           "r3r1k1/ppqb1ppp/8/4p1NQ/8/2P5/PP3PPP/R3R1K1 b - -"}) {
     SearchPosition pos(fen);
-    testing::ResetSearchState(pos.block());
+    testing::UseAsSearchRoot(pos.block());
     NoiseLevel = 0;
     SearchDepthLimit = 6;
     std::string out = testing::StdoutOf([&] { IterativeDeepening(pos.wtm(), 1, 0); });

@@ -15,6 +15,7 @@
 #include "search/search_output.h"
 #include "search/transref.h"
 #include "search_test_support.h"
+#include "main/startup.h"
 
 namespace tolvak {
 namespace {
@@ -35,20 +36,18 @@ TEST(ScoreTextTest, Table) {
 
 class PvOutput : public ::testing::Test {
  protected:
-  void SetUp() override {
-    pos_ = std::make_unique<testing::SearchPosition>("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+  void SetUp() override { SetPosition("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"); }
+  // A root at iteration 3 of a search that has passed the noise level.
+  void SetPosition(const char* fen) {
+    pos_ = std::make_unique<testing::SearchPosition>(fen);
     IterationDepth = 3;
     NoiseExceeded = 1;
     MoveNumber = 1;
     SearchStartTime = SearchTimeUsed = 0;
   }
   void TearDown() override {
-    LineLength = 80;
-    LongOutput = 0;
-    WhiteScoreView = 0;
-    PostMode = 0;
-    MoveNumber = 1;
     pos_.reset();
+    ResetProgramSettings();
   }
   // A line of coordinate moves from the position.
   PrincipalVariation Line(const std::vector<const char*>& moves, int wtm) {
@@ -95,7 +94,7 @@ TEST_F(PvOutput, LineLayouts) {
 // A line ending in a table hit is extended from the table, but only by legal moves: an upper-bound
 // entry may carry a move that left its own king attacked.
 TEST_F(PvOutput, TableExtensionTakesOnlyLegalMoves) {
-  pos_ = std::make_unique<testing::SearchPosition>("4k3/4r3/8/8/8/8/4B3/4K3 b - -");
+  SetPosition("4k3/4r3/8/8/8/8/4B3/4K3 b - -");
   SearchBlock* b = pos_->block();
   ClearHashTables();
   PrincipalVariation pv = Line({"e8d8"}, 0);
@@ -211,7 +210,7 @@ class Aspiration : public ::testing::Test {
     script = std::move(results);
     next_result = 0;
     RootSearchFunction = ScriptedRootSearch;
-    testing::ResetSearchState(pos.block());
+    testing::UseAsSearchRoot(pos.block());
     SearchDepthLimit = depth;
     testing::StdoutOf([&] { IterativeDeepening(pos.wtm(), 1, 0); });
     RootSearchFunction = RootSearch;
@@ -254,7 +253,7 @@ TEST_F(Aspiration, FailHighAndFailLowLines) {
   script = {0, 100, 200, 400, 50};
   next_result = 0;
   RootSearchFunction = ScriptedRootSearch;
-  testing::ResetSearchState(pos.block());
+  testing::UseAsSearchRoot(pos.block());
   NoiseLevel = 0;
   SearchDepthLimit = 2;
   std::string out = testing::StdoutOf([&] { IterativeDeepening(pos.wtm(), 1, 0); });
@@ -274,7 +273,7 @@ TEST_F(Aspiration, FailHighAndFailLowLines) {
   script = {0, -100, 50};
   next_result = 0;
   RootSearchFunction = ScriptedRootSearch;
-  testing::ResetSearchState(pos.block());
+  testing::UseAsSearchRoot(pos.block());
   NoiseLevel = 0;
   SearchDepthLimit = 2;
   out = testing::StdoutOf([&] { IterativeDeepening(pos.wtm(), 1, 0); });
@@ -289,7 +288,7 @@ TEST_F(Aspiration, FailLowLineAfterATimedIterationShowsTheElapsedTime) {
   script = {0, -100, 50};
   next_result = 0;
   RootSearchFunction = ScriptedRootSearch;
-  testing::ResetSearchState(pos.block());
+  testing::UseAsSearchRoot(pos.block());
   NoiseLevel = 0;
   DisplayOptions &= ~kDisplayMoves;  // no progress line refreshes the reading
   Thinking = 1;
@@ -297,7 +296,6 @@ TEST_F(Aspiration, FailLowLineAfterATimedIterationShowsTheElapsedTime) {
   std::string out = testing::StdoutOf([&] { IterativeDeepening(pos.wtm(), 1, 0); });
   RootSearchFunction = RootSearch;
   Thinking = 0;
-  DisplayOptions = 0xCFF;
   ASSERT_GT(SearchStartTime, 6000u) << "the clock reads too small a value for this test";
   // Seconds with two decimals below a minute; a clock reading taken for an elapsed time gives minutes.
   std::smatch m;

@@ -6,6 +6,7 @@
 #include "search/search_state.h"
 #include "search/time_control.h"
 #include "search_test_support.h"
+#include "main/startup.h"
 
 namespace tolvak {
 namespace {
@@ -28,18 +29,7 @@ struct Clocks {
 
 class TimeAllocation : public ::testing::Test {
  protected:
-  void TearDown() override {
-    SuddenDeathMode = 0;
-    TimeIncrement = 0;
-    MovesToTimeControl[0] = MovesToTimeControl[1] = 60;
-    PrimaryMoves = 60;
-    PrimaryTime = 180000;
-    MoveNumber = 1;
-    PonderingEnabled = 1;
-    MovesOutOfBook = 0;
-    UsagePercent = TimebookFactor = TimebookSpan = OperatorTime = SearchTimeLimit = 0;
-    EasyMove = 0;
-  }
+  void TearDown() override { ResetProgramSettings(); }
 };
 
 TEST_F(TimeAllocation, TableOfModes) {

@@ -10,6 +10,7 @@
 #include "search/search_state.h"
 #include "platform/memory.h"
 #include "search/transref.h"
+#include "main/startup.h"
 
 namespace tolvak {
 namespace {
@@ -28,7 +29,7 @@ class TransRefTest : public ::testing::Test {
   void TearDown() override {
     SearchBlocks[0] = nullptr;
     AlignedBlockSource = nullptr;
-    Thinking = 0;
+    ResetProgramSettings();
   }
   int Run(const std::string& line, std::string* out = nullptr) {
     int result = 0;
@@ -260,7 +261,7 @@ TEST_F(TransRefTest, MemoryRunsHashAndHashp) {
   Run("hashp 512k");
 }
 
-// Mended: sizes whose digits do not fit 64 bits were read as the limit; they are refused and the
+// Regression: sizes whose digits do not fit 64 bits were read as the limit; they are refused and the
 // tables stay as they are.
 TEST_F(TransRefTest, SizesBeyondSixtyFourBitsAreRefused) {
   Run("hash 1m");
@@ -277,7 +278,7 @@ TEST_F(TransRefTest, SizesBeyondSixtyFourBitsAreRefused) {
   EXPECT_EQ(TransRefEntries, 65536u);
 }
 
-// Mended: the tables bypassed AlignedMalloc/AlignedRemalloc while their failure messages named them.
+// Regression: the tables bypassed AlignedMalloc/AlignedRemalloc while their failure messages named them.
 TEST_F(TransRefTest, TablesLiveInRecordedAlignedBlocks) {
   auto recorded = [](const void* p) {
     for (int i = 0; i < AlignedBlockCount; ++i)
@@ -299,7 +300,7 @@ TEST_F(TransRefTest, TablesLiveInRecordedAlignedBlocks) {
   EXPECT_TRUE(recorded(PawnHashTable));
 }
 
-// Mended: a resize zeroed the new table twice (in the allocation and again in the clear), which took
+// Regression: a resize zeroed the new table twice (in the allocation and again in the clear), which took
 // seconds for gigabytes. The allocator's zeroed block is the only clearing: a word it leaves in the
 // table survives the resize.
 TEST_F(TransRefTest, ResizeWritesTheNewTableOnce) {

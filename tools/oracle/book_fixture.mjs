@@ -12,24 +12,7 @@
 // legal (as the book keys hold it).
 import { readFileSync } from 'node:fs';
 import { Chess } from 'chess.js';
-
-function splitGames(text) {
-  const games = [];
-  let current = [];
-  let inMovetext = false;
-  for (const line of text.replace(/^\uFEFF/, '').split(/\r?\n/)) {
-    const isTag = line.trimStart().startsWith('[');
-    if (isTag && inMovetext) {
-      games.push(current.join('\n'));
-      current = [];
-      inMovetext = false;
-    }
-    if (!isTag && line.trim() !== '' && !line.startsWith('%')) inMovetext = true;
-    current.push(line);
-  }
-  if (current.some(l => l.trim() !== '')) games.push(current.join('\n'));
-  return games;
-}
+import { splitGames } from './pgn_common.mjs';
 
 function positionOf(chess) {
   const [placement, side, castling, ep] = chess.fen().split(' ');

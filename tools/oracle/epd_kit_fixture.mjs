@@ -9,6 +9,7 @@
 // With "check FILE.pgn", reads a PGN file written by the kit and says whether chess.js reads back the
 // game's SAN moves and result.
 import { Chess } from 'chess.js';
+import { sanLineRecorder } from './pgn_common.mjs';
 import { readFileSync, writeFileSync } from 'node:fs';
 
 let seed = 0x0e9d417;
@@ -52,16 +53,7 @@ const handMade = [
   '1r2k3/P7/8/8/8/8/8/4K3 w - - 0 1',               // a8= and axb8= each four times
 ];
 
-const lines = [];
-const seen = new Set();
-function record(chess) {
-  const fen = chess.fen();
-  const key = fen.split(' ').slice(0, 4).join(' ');
-  if (seen.has(key)) return;
-  seen.add(key);
-  const items = chess.moves({ verbose: true }).map(m => `${m.from}${m.to}${m.promotion ?? ''}:${m.san}`);
-  lines.push(`${fen}\t${items.join(' ')}`);
-}
+const { lines, record } = sanLineRecorder();
 for (const fen of handMade) record(new Chess(fen));
 while (lines.length < 300) {
   const chess = new Chess();

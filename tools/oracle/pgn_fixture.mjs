@@ -18,24 +18,7 @@
 import { readFileSync } from 'node:fs';
 import { basename } from 'node:path';
 import { Chess } from 'chess.js';
-
-function splitGames(text) {
-  const games = [];
-  let current = [];
-  let inMovetext = false;
-  for (const line of text.replace(/^\uFEFF/, '').split(/\r?\n/)) {
-    const isTag = line.trimStart().startsWith('[');
-    if (isTag && inMovetext) {
-      games.push(current.join('\n'));
-      current = [];
-      inMovetext = false;
-    }
-    if (!isTag && line.trim() !== '' && !line.startsWith('%')) inMovetext = true;
-    current.push(line);
-  }
-  if (current.some(l => l.trim() !== '')) games.push(current.join('\n'));
-  return games;
-}
+import { splitGames } from './pgn_common.mjs';
 
 // The movetext without comments, variations, glyphs and escape lines; of the tags only FEN and SetUp
 // stay (the library also refuses escaped quotes in tag values).

@@ -6,6 +6,7 @@
 //
 // Each output line: FEN, a tab, then "from-to[promotion]:SAN" items separated by blanks.
 import { Chess } from 'chess.js';
+import { sanLineRecorder } from './pgn_common.mjs';
 
 let seed = 20240611;
 function random(n) {
@@ -31,16 +32,7 @@ const handMade = [
   '8/8/8/2k5/3Pp3/8/8/4K3 b - d3 0 1',                // en passant by Black
 ];
 
-const lines = [];
-const seen = new Set();
-function record(chess) {
-  const fen = chess.fen();
-  const key = fen.split(' ').slice(0, 4).join(' ');
-  if (seen.has(key)) return;
-  seen.add(key);
-  const items = chess.moves({ verbose: true }).map(m => `${m.from}${m.to}${m.promotion ?? ''}:${m.san}`);
-  lines.push(`${fen}\t${items.join(' ')}`);
-}
+const { lines, record } = sanLineRecorder();
 
 for (const fen of handMade) record(new Chess(fen));
 

@@ -1,5 +1,5 @@
-// Weights of the slider mobility tables. They are personality terms, read once when the tables are
-// built at start-up (before any personality file), so later sets change nothing in play.
+// Weights of the slider mobility tables. The board's table builders read them once at start-up (before
+// any personality file), so later sets change nothing in play; the personality table names them too.
 #pragma once
 
 namespace tolvak {

@@ -1,4 +1,4 @@
-// Entry counts stated for table sides: {row, side, entries}. Generated once from the tables of the layout
+// Hand-checked entry counts of table sides: {row, side, entries}. Generated once from the layout's tables
 // (member tables of the three- to six-man rows, the white-set and black-piece tables of the pawnless 3+1
 // rows, the short sides of the 3+1 rows with pawns, and the telling rows of the catalogue).
 #pragma once
