@@ -1,5 +1,6 @@
 #include "book/book_probe.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +27,16 @@ Move ponder_list[kMaxMovesPerPosition];
 
 int MoverBit(int wtm) { return wtm ? kBookWhiteWon : kBookBlackWon; }
 bool GoodMark(int flags) { return flags & (kBookGood | kBookExcellent); }
+
+// A record's learned value in centipawns. Learning stores at most a few hundred pawns; a damaged
+// file's value is held to +-9999.99 pawns, inside the start values of the probe's ranges and with
+// differences that fit an int, and one that is not a number counts as none.
+int LearnCentipawns(float learn) {
+  constexpr double kLimit = 999999;
+  const double cp = learn * 100.0;
+  if (std::isnan(cp)) return 0;
+  return static_cast<int>(std::lround(std::clamp(cp, -kLimit, kLimit)));
+}
 
 const char* AnnotationField(int flags) {
   if (flags & kBookBlunder) return "??";
@@ -186,7 +197,7 @@ bool BuildBookMoves(ProbeRoot& root, int joined_count, int start_count, int* cou
       e.move = move;
       e.key = key;
       e.flags = static_cast<int>(joined[i].status >> 24);
-      e.learn = static_cast<int>(std::lround(joined[i].learn * 100.0));
+      e.learn = LearnCentipawns(joined[i].learn);
       e.played = static_cast<int>(joined[i].status & 0xFFFFFF) + (FindingPonderMove ? 1 : 0);
       const int material = wtm ? block->pos.material : -block->pos.material;
       e.score = EvaluatePosition(block, 2, wtm, -99999, 99999) - material;

@@ -41,6 +41,15 @@ int DecodeSymbol(CompBitReader* reader, const std::int16_t* table, int k) {
   return v;
 }
 
+// The bytes from the stream's position to its end; the largest number when the stream cannot tell.
+std::uint64_t BytesLeft(std::FILE* stream) {
+  const long here = std::ftell(stream);
+  if (here < 0 || std::fseek(stream, 0, SEEK_END) != 0) return UINT64_MAX;
+  const long end = std::ftell(stream);
+  if (std::fseek(stream, here, SEEK_SET) != 0) return 0;
+  return end < here ? 0 : static_cast<std::uint64_t>(end - here);
+}
+
 }  // namespace
 
 const std::uint32_t* CompCrcTable() {
@@ -219,6 +228,9 @@ int CompReadHeader(CompressedFile** descriptor_out, std::FILE* stream) {
   if (block_bits > 16 || header_bytes < kCompMinHeaderBytes) return kCompBadBlockBits;
   if (prefix[71] != kCompDistanceSlots) return kCompBadDistanceSlots;
   if (ReadU32BE(prefix + 76) != kCompFormatTag) return kCompBadFormatTag;
+  // A damaged size field can name gigabytes: a header longer than the file cannot be read, so it is
+  // turned down before its buffer is allocated.
+  if (header_bytes - kCompPrefixBytes > BytesLeft(stream)) return kCompShortHeader;
 
   auto* header = static_cast<std::uint8_t*>(std::malloc(header_bytes));
   if (!header) return kCompNoHeaderBuffer;

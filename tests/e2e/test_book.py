@@ -258,6 +258,21 @@ class ProbeTest(unittest.TestCase):
         self.assertNotRegex(out, r"book   0\.0s")
         self.assertRegex(out, r"White\(1\): (e4|d4)\n")
 
+    def test_learned_value_far_beyond_any_search_score(self):
+        # 1. e4 (played twice) learned 536870912 pawns, 1. d4 none: the value is held at 9999.99 pawns,
+        # so e4 is good and ranks first, as any large learned value makes it.
+        with Tolvak() as t:
+            make_book(t, "book.bin", game("1. e4", "*", "a") * 2 + game("1. d4", "*", "b"), 1)
+            data = bytearray(book_bytes(t))
+            e4 = next(r for r in all_records(read_book(data)[0]) if r[1] & 0xFFFFFF == 2)
+            struct.pack_into("<f", data, e4[3] + 12, 536870912.0)
+            with open(t.path("book", "book.bin"), "wb") as f:
+                f.write(data)
+            out = self.play(t, ["show book", "move"])
+        self.assertRegex(out, r"\n\s+e4! .*  9999\.99 .*  Y\n")
+        self.assertRegex(out, r"\n\s+d4  .*  0\.00 .*  Y\n")
+        self.assertLess(out.index(" e4! "), out.index(" d4  "))
+
     def test_negative_width_counts_as_zero(self):
         # Regression: a negative width made the probe read the entry before its candidate list.
         with Tolvak() as t:

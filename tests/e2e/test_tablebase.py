@@ -101,6 +101,13 @@ class TablebaseTest(unittest.TestCase):
             data[header - 1] ^= 0x5A
             write("knk.nbw.emd", bytes(data))(d)
 
+        def header_beyond_the_file(d):
+            # A stated header size of about 4 GB in a file of 212 bytes.
+            with open(os.path.join(template, "knk.nbw.emd"), "rb") as f:
+                data = bytearray(f.read(212))
+            data[64:68] = bytes.fromhex("ff0000b6")
+            write("knk.nbw.emd", bytes(data))(d)
+
         def make_dir(name):
             return lambda d: os.makedirs(os.path.join(d, name))
 
@@ -113,6 +120,8 @@ class TablebaseTest(unittest.TestCase):
             ("empty emd", write("knk.nbw.emd", b""), "*** Unable to read $TB/knk.nbw.emd - read error\n"),
             ("garbage emd", write("knk.nbw.emd", b"x" * 300), "*** Unable to read $TB/knk.nbw.emd - read error\n"),
             ("bad checksum", bad_checksum, "*** Unable to read $TB/knk.nbw.emd - file broken\n"),
+            ("header beyond the file", header_beyond_the_file,
+             "*** Unable to read $TB/knk.nbw.emd - out of memory\n"),
             ("link to /dev/zero", lambda d: os.symlink("/dev/zero", os.path.join(d, "knk.nbw")), ""),
             ("fifo plain", make_fifo("knk.nbw"), ""),
             ("fifo emd", make_fifo("knk.nbw.emd"), ""),

@@ -1,6 +1,7 @@
 // Compressed table files: checksum, code lengths, decoding tables, header outcomes and the block decoder,
 // against files made by the test encoder from the byte format, and hand-made bit streams.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cstddef>
 #include <cstdio>
@@ -586,6 +587,32 @@ TEST(CompReadHeader, OutcomesAndRegistrationMessages) {
     CompFreeFile(loaded);
   }
   EXPECT_EQ(CompReadHeader(nullptr, nullptr), kCompNoDescriptorVariable);
+}
+
+// Reads the header of bytes with 1 GB of address space left to the process: 0 when it is turned down
+// as shorter than the file, 1 for any other outcome, 2 when the limit cannot be set.
+int ReadHeaderInLittleAddressSpace(const Bytes& bytes) {
+  unsigned long long pages = 0;
+  std::FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (!statm) return 2;
+  const bool read = std::fscanf(statm, "%llu", &pages) == 1;
+  std::fclose(statm);
+  rlimit limit;
+  limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(pages * 4096ull + (1ull << 30));
+  if (!read || setrlimit(RLIMIT_AS, &limit) != 0) return 2;
+  MemoryStream ms(bytes);
+  CompressedFile* file = nullptr;
+  return CompReadHeader(&file, ms.stream) == kCompShortHeader && !file ? 0 : 1;
+}
+
+// A header size of about 4 GB in a 212-byte file: turned down as a file shorter than its header before
+// a buffer of that size is asked for (which here would fail, or abort a sanitizer build).
+TEST(CompReadHeaderDeathTest, HeaderLongerThanTheFileIsNotAllocated) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  Bytes b = GoodFile();
+  b.resize(212);
+  test::PutU32BE(b, 64, 0xFF0000B6u);
+  EXPECT_EXIT(std::_Exit(ReadHeaderInLittleAddressSpace(b)), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(CompReadHeader, ReadsExactlyTheHeaderAndCountsItsMemory) {

@@ -47,9 +47,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size) std::memcpy(file.data() + kCompSignatureBytes, data, size);
   if (file.size() >= kCompPrefixBytes) {
     const std::uint32_t header = ReadU32BE(file.data() + 64);
-    // The reader allocates the header size it is given before its read comes up short: sizes far
-    // beyond the file would only measure the allocator.
-    if (header > file.size() + (1u << 20)) return -1;
     if (header >= kCompMinHeaderBytes && header <= file.size()) {
       const std::uint32_t sum = CompChecksum(file.data(), header - 4);
       for (int k = 0; k < 4; ++k) file[header - 4 + k] = static_cast<std::uint8_t>(sum >> (24 - 8 * k));
