@@ -10,7 +10,7 @@ setup:
 	@bash tools/setup.sh
 
 configure: setup
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DTOLVAK_WERROR=OFF
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -22,18 +22,21 @@ run: configure
 
 test: test-release test-sanitize test-thread
 
-test-release: build
+# The test builds fail on any compiler warning.
+test-release: setup
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DTOLVAK_WERROR=ON
+	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # Every test again under AddressSanitizer and UndefinedBehaviorSanitizer, with the debug board checks on.
 test-sanitize: setup
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTOLVAK_SANITIZE=ON -DTOLVAK_NATIVE=OFF
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTOLVAK_SANITIZE=ON -DTOLVAK_NATIVE=OFF -DTOLVAK_WERROR=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target tolvak_unit_tests tolvak tolvak_tb_fixture tolvak_search_bench
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The tests that start threads (their names hold "Threads") again under ThreadSanitizer.
 test-thread: setup
-	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTOLVAK_TSAN=ON -DTOLVAK_NATIVE=OFF
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTOLVAK_TSAN=ON -DTOLVAK_NATIVE=OFF -DTOLVAK_WERROR=ON
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target tolvak_unit_tests
 	cd $(TSAN_BUILD) && ctest --output-on-failure -j $(JOBS) -L unit -R Threads
 
