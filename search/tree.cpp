@@ -4,6 +4,7 @@
 #include "board/attacks.h"
 #include "board/board.h"
 #include "board/game_state.h"
+#include "board/make_move.h"
 #include "board/random.h"
 #include "board/tables.h"
 #include "egtb/probe.h"
@@ -190,13 +191,13 @@ int AlphaBetaSearch(SearchBlock* block, int alpha, int beta, int wtm, int depth,
     if (!phase) break;
     block->move_phase[ply] = static_cast<std::int8_t>(phase);
     const Move move = block->curmv[ply];
-    MakeMove(block, ply, move, wtm);
+    MakeMoveInline(block, ply, move, wtm);
     PrefetchTransRef(block, wtm ^ 1);
     if (Piece(move) == kPawn || Captured(move) == kPawn) PrefetchPawnHash(block);
     if (!fallback) fallback = move;
     block->nodes_searched++;
     if (!in_check && Attacks(p, p.king_square[wtm], wtm ^ 1)) {
-      UnmakeMove(block, ply, move, wtm);
+      UnmakeMoveInline(block, ply, move, wtm);
       continue;
     }
     int extension = 0;
@@ -220,7 +221,7 @@ int AlphaBetaSearch(SearchBlock* block, int alpha, int beta, int wtm, int depth,
       const int material = wtm ? p.material : -p.material;
       if (depth < PruneDepth && depth < kPruneMarginSize && material + PruneMargin[depth] <= alpha) {
         block->counters.moves_pruned++;
-        UnmakeMove(block, ply, move, wtm);
+        UnmakeMoveInline(block, ply, move, wtm);
         continue;
       }
     }
@@ -229,12 +230,12 @@ int AlphaBetaSearch(SearchBlock* block, int alpha, int beta, int wtm, int depth,
     if (!Stopped(block) && v > alpha && v < beta && completed > 0)
       v = Search(block, alpha, beta, wtm, depth + (extension > 0 ? extension : 0) - 1, ply);
     if (Stopped(block)) {
-      UnmakeMove(block, ply, move, wtm);
+      UnmakeMoveInline(block, ply, move, wtm);
       return 0;
     }
     if (v >= beta) {
       StoreKillerMove(block, ply, move);
-      UnmakeMove(block, ply, move, wtm);
+      UnmakeMoveInline(block, ply, move, wtm);
       TransRefStore(block, ply, depth, wtm, kBoundLower, v, move);
       block->counters.fail_high++;
       if (completed == 0) block->counters.fail_high_first++;
@@ -243,7 +244,7 @@ int AlphaBetaSearch(SearchBlock* block, int alpha, int beta, int wtm, int depth,
     if (v > alpha) alpha = v;
     completed++;
     b = alpha + 1;
-    UnmakeMove(block, ply, move, wtm);
+    UnmakeMoveInline(block, ply, move, wtm);
     if (Stopped(block)) return 0;
 
     if (SmpIdleThreads.load(std::memory_order_relaxed) && completed > 0 &&
