@@ -93,9 +93,11 @@ inline bool TransRefFind(std::uint64_t key, std::uint64_t* found) {
     TransRefEntry& e = bucket[i];
     std::uint64_t data = RelaxedLoad(e.data);
     if ((data ^ RelaxedLoad(e.check)) != key) continue;
-    data = TransRefWithAge(data, TransRefAge);
-    RelaxedStore(e.data, data);
-    RelaxedStore(e.check, data ^ key);
+    if (TransRefEntryAge(data) != TransRefAge) {
+      data = TransRefWithAge(data, TransRefAge);
+      RelaxedStore(e.data, data);
+      RelaxedStore(e.check, data ^ key);
+    }
     *found = data;
     return true;
   }
