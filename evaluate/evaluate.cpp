@@ -496,7 +496,8 @@ int OppositeBishopScale(const Position& p, int score) {
 
 // ---------------------------------------------------------------- the driver
 
-int EvaluatePosition(SearchBlock* block, int ply, int wtm, int alpha, int beta) {
+// Flattened: the terms are inlined into the one driver that runs them at every node.
+[[gnu::flatten]] int EvaluatePosition(SearchBlock* block, int ply, int wtm, int alpha, int beta) {
   const Position& p = block->pos;
   const int lazy = wtm ? p.material : -p.material;
   if (alpha > lazy + kLazyMargin || beta < lazy - kLazyMargin) return lazy;
