@@ -12,7 +12,7 @@ inline Bitboard Occupied(const Position& p) { return p.piece_boards[0][0] | p.pi
 // Does a man of colour `side` attack square s (0-64; 64 is never attacked)? Cheap kinds first; the
 // sliders are looked up only when one stands on an empty-board line with s.
 template <int side>
-[[gnu::always_inline]] inline bool Attacks(const Position& p, int s) {
+inline bool Attacks(const Position& p, int s) {
   const Bitboard* mine = p.piece_boards[side];
   if (PawnAttacks[side ^ 1][s] & mine[kPawn]) return true;
   if (KnightAttacks[s] & mine[kKnight]) return true;

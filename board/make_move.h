@@ -287,19 +287,4 @@ template <int wtm>
 #endif
 }
 
-// MakeMove and UnmakeMove with the colour branch in the caller: the search's move loops inline both
-// bodies and save a call per move.
-[[gnu::always_inline]] inline void MakeMoveInline(SearchBlock* block, int ply, Move move, int wtm) {
-  if (wtm)
-    MakeMoveFor<1>(block, ply, move);
-  else
-    MakeMoveFor<0>(block, ply, move);
-}
-[[gnu::always_inline]] inline void UnmakeMoveInline(SearchBlock* block, int ply, Move move, int wtm) {
-  if (wtm)
-    UnmakeMoveFor<1>(block, ply, move);
-  else
-    UnmakeMoveFor<0>(block, ply, move);
-}
-
 }  // namespace tolvak

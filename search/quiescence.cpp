@@ -3,7 +3,6 @@
 #include "board/attacks.h"
 #include "board/board.h"
 #include "board/game_state.h"
-#include "board/make_move.h"
 #include "evaluate/evaluate.h"
 #include "search/exchange.h"
 #include "search/line.h"
@@ -64,10 +63,10 @@ int QuiescenceWithChecks(SearchBlock* block, int alpha, int beta, int wtm, int p
   for (Move* m = start; m < end; ++m) {
     const Move move = *m;
     if (PrunedCapture(block, move, wtm)) continue;
-    MakeMoveInline(block, ply, move, wtm);
+    MakeMove(block, ply, move, wtm);
     block->nodes_searched++;
     if (Attacks(p, p.king_square[wtm], wtm ^ 1)) {
-      UnmakeMoveInline(block, ply, move, wtm);
+      UnmakeMove(block, ply, move, wtm);
       continue;
     }
     block->curmv[ply] = move;
@@ -77,7 +76,7 @@ int QuiescenceWithChecks(SearchBlock* block, int alpha, int beta, int wtm, int p
     } else {
       v = -QuiescenceCaptures(block, -beta, -alpha, wtm ^ 1, ply + 1);
     }
-    UnmakeMoveInline(block, ply, move, wtm);
+    UnmakeMove(block, ply, move, wtm);
     if (v >= beta) return v;
     if (block->stop) return 0;
     if (v > alpha) alpha = v;
@@ -89,16 +88,16 @@ int QuiescenceWithChecks(SearchBlock* block, int alpha, int beta, int wtm, int p
   for (Move* m = start; m < end; ++m) {
     const Move move = *m;
     if (StaticExchange(block, move, wtm) < 0) continue;
-    MakeMoveInline(block, ply, move, wtm);
+    MakeMove(block, ply, move, wtm);
     block->nodes_searched++;
     if (Attacks(p, p.king_square[wtm], wtm ^ 1)) {
-      UnmakeMoveInline(block, ply, move, wtm);
+      UnmakeMove(block, ply, move, wtm);
       continue;
     }
     block->curmv[ply] = move;
     block->counters.qchecks_done++;
     v = -QuiescenceInCheck(block, -beta, -alpha, wtm ^ 1, ply + 1);
-    UnmakeMoveInline(block, ply, move, wtm);
+    UnmakeMove(block, ply, move, wtm);
     if (v >= beta) return v;
     if (block->stop) return 0;
     if (v > alpha) alpha = v;
@@ -130,12 +129,12 @@ int QuiescenceCaptures(SearchBlock* block, int alpha, int beta, int wtm, int ply
   for (Move* m = start; m < end; ++m) {
     const Move move = *m;
     if (PrunedCapture(block, move, wtm)) continue;
-    MakeMoveInline(block, ply, move, wtm);
+    MakeMove(block, ply, move, wtm);
     if (Piece(move) == kPawn || Captured(move) == kPawn) PrefetchPawnHash(block);
     block->nodes_searched++;
     block->curmv[ply] = move;
     v = -QuiescenceCaptures(block, -beta, -alpha, wtm ^ 1, ply + 1);
-    UnmakeMoveInline(block, ply, move, wtm);
+    UnmakeMove(block, ply, move, wtm);
     if (v >= beta) return v;
     if (block->stop) return 0;
     if (v > alpha) alpha = v;
@@ -159,11 +158,11 @@ int QuiescenceInCheck(SearchBlock* block, int alpha, int beta, int wtm, int ply)
   while (int phase = SelectNextEvasion(block, ply, wtm)) {
     block->move_phase[ply] = static_cast<std::int8_t>(phase);
     const Move move = block->curmv[ply];
-    MakeMoveInline(block, ply, move, wtm);
+    MakeMove(block, ply, move, wtm);
     block->nodes_searched++;
     ++moves;
     const int v = -QuiescenceCaptures(block, -beta, -alpha, wtm ^ 1, ply + 1);
-    UnmakeMoveInline(block, ply, move, wtm);
+    UnmakeMove(block, ply, move, wtm);
     if (v >= beta) return v;
     if (block->stop) return 0;
     if (v > alpha) alpha = v;

@@ -4,7 +4,6 @@
 #include "board/attacks.h"
 #include "board/board.h"
 #include "board/game_state.h"
-#include "board/make_move.h"
 #include "board/random.h"
 #include "board/tables.h"
 #include "egtb/probe.h"
@@ -197,13 +196,13 @@ int AlphaBetaSearch(SearchBlock* block, int alpha, int beta, int wtm, int depth,
     if (!phase) break;
     block->move_phase[ply] = static_cast<std::int8_t>(phase);
     const Move move = block->curmv[ply];
-    MakeMoveInline(block, ply, move, wtm);
+    MakeMove(block, ply, move, wtm);
     PrefetchTransRef(block, wtm ^ 1);
     if (Piece(move) == kPawn || Captured(move) == kPawn) PrefetchPawnHash(block);
     if (!fallback) fallback = move;
     block->nodes_searched++;
     if (!in_check && Attacks(p, p.king_square[wtm], wtm ^ 1)) {
-      UnmakeMoveInline(block, ply, move, wtm);
+      UnmakeMove(block, ply, move, wtm);
       continue;
     }
     int extension = 0;
@@ -227,7 +226,7 @@ int AlphaBetaSearch(SearchBlock* block, int alpha, int beta, int wtm, int depth,
       const int material = wtm ? p.material : -p.material;
       if (depth < PruneDepth && depth < kPruneMarginSize && material + PruneMargin[depth] <= alpha) {
         block->counters.moves_pruned++;
-        UnmakeMoveInline(block, ply, move, wtm);
+        UnmakeMove(block, ply, move, wtm);
         continue;
       }
     }
@@ -236,12 +235,12 @@ int AlphaBetaSearch(SearchBlock* block, int alpha, int beta, int wtm, int depth,
     if (!Stopped(block) && v > alpha && v < beta && completed > 0)
       v = Search(block, alpha, beta, wtm, depth + (extension > 0 ? extension : 0) - 1, ply);
     if (Stopped(block)) {
-      UnmakeMoveInline(block, ply, move, wtm);
+      UnmakeMove(block, ply, move, wtm);
       return 0;
     }
     if (v >= beta) {
       StoreKillerMove(block, ply, move);
-      UnmakeMoveInline(block, ply, move, wtm);
+      UnmakeMove(block, ply, move, wtm);
       TransRefStore(block, ply, depth, wtm, kBoundLower, v, move);
       block->counters.fail_high++;
       if (completed == 0) block->counters.fail_high_first++;
@@ -250,7 +249,7 @@ int AlphaBetaSearch(SearchBlock* block, int alpha, int beta, int wtm, int depth,
     if (v > alpha) alpha = v;
     completed++;
     b = alpha + 1;
-    UnmakeMoveInline(block, ply, move, wtm);
+    UnmakeMove(block, ply, move, wtm);
     if (Stopped(block)) return 0;
 
     // 7. Split: idle threads take the rest of the moves.
