@@ -39,12 +39,17 @@ template <int wtm>
   block->rep_index[wtm] = rep + 1;
 
   // The state is read and written as one 32-bit word (enpassant, castle[0], castle[1], rule_50_moves in
-  // byte order): byte-wise stores followed by a whole-word load would stall the store forwarding.
+  // byte order): byte-wise stores followed by a whole-word load would stall the store forwarding. The
+  // castle bytes stay in place unless a king or rook move, or a rook capture, changes one.
   std::uint32_t word;
   std::memcpy(&word, &block->position_state[ply], sizeof word);
   int enpassant = static_cast<int>(word & 0xFF);
-  int castle_own = static_cast<std::int8_t>(word >> (8 + 8 * wtm));
-  int castle_opp = static_cast<std::int8_t>(word >> (8 + 8 * opp));
+  const int enpassant_before = enpassant;
+  std::uint32_t castles = word & 0x00FFFF00u;
+  constexpr int kOwnShift = 8 + 8 * wtm, kOppShift = 8 + 8 * opp;
+  auto set_castle = [&castles](int shift, int value) {
+    castles = (castles & ~(0xFFu << shift)) | ((static_cast<std::uint32_t>(value) & 0xFF) << shift);
+  };
   int rule_50_moves = static_cast<int>(word >> 24) + 1;
   block->save_hash_key[ply] = p.hash_key;
   block->save_pawn_hash_key[ply] = p.pawn_hash_key;
@@ -57,20 +62,20 @@ template <int wtm>
   const int from = From(move), to = To(move), piece = Piece(move);
   int captured = Captured(move);
   const int promote = Promote(move);
-  const int was_on_to = p.board[to];
 
   const Bitboard from_to = SquareBit(from) | SquareBit(to);
   p.piece_boards[wtm][piece] ^= from_to;
   p.piece_boards[wtm][0] ^= from_to;
   key ^= PieceRandom[wtm][piece][from] ^ PieceRandom[wtm][piece][to];
   p.board[from] = 0;
-  p.board[to] = static_cast<std::int8_t>(PieceCodes[wtm][piece]);
+  p.board[to] = static_cast<std::int8_t>(wtm ? piece : -piece);
 
   switch (piece) {
     case kPawn:
       p.pawn_hash_key ^= PieceRandom[wtm][kPawn][from] ^ PieceRandom[wtm][kPawn][to];
       rule_50_moves = 0;
-      if (captured == kPawn && was_on_to == 0) {
+      // A pawn that takes a pawn on the en passant square takes the one beside it (unmake tests the same).
+      if (captured == kPawn && to == enpassant_before) {
         const int victim = to + kBehind;
         const Bitboard bit = SquareBit(victim);
         p.piece_boards[opp][kPawn] ^= bit;
@@ -105,7 +110,8 @@ template <int wtm>
         }
       }
       break;
-    case kRook:
+    case kRook: {
+      int castle_own = static_cast<std::int8_t>(castles >> kOwnShift);
       if (castle_own > 0) {
         if (from == kQueenCorner && (castle_own & 2)) {
           castle_own &= 1;
@@ -114,10 +120,13 @@ template <int wtm>
           castle_own &= 2;
           key ^= CastleRandom[0][wtm];
         }
+        set_castle(kOwnShift, castle_own);
       }
       break;
-    case kKing:
+    }
+    case kKing: {
       p.king_square[wtm] = to;
+      int castle_own = static_cast<std::int8_t>(castles >> kOwnShift);
       if (castle_own > 0) {
         if (castle_own & 2) key ^= CastleRandom[1][wtm];
         if (castle_own & 1) key ^= CastleRandom[0][wtm];
@@ -134,8 +143,10 @@ template <int wtm>
         } else {
           castle_own = 0;
         }
+        set_castle(kOwnShift, castle_own);
       }
       break;
+    }
     default:
       break;
   }
@@ -157,8 +168,9 @@ template <int wtm>
         p.piece_count[opp][0] -= MaterialUnits[captured];
         p.minors[opp]--;
         break;
-      case kRook:
+      case kRook: {
         p.piece_count[opp][0] -= MaterialUnits[kRook];
+        int castle_opp = static_cast<std::int8_t>(castles >> kOppShift);
         if (castle_opp > 0) {
           constexpr int kOppQueenCorner = opp ? 0 : 56;
           constexpr int kOppKingCorner = opp ? 7 : 63;
@@ -169,9 +181,11 @@ template <int wtm>
             castle_opp &= 2;
             key ^= CastleRandom[0][opp];
           }
+          set_castle(kOppShift, castle_opp);
         }
         p.majors[opp]--;
         break;
+      }
       case kQueen:
         p.piece_count[opp][0] -= MaterialUnits[kQueen];
         p.majors[opp] -= 2;
@@ -182,9 +196,7 @@ template <int wtm>
     }
   }
   p.hash_key = key;
-  word = static_cast<std::uint32_t>(enpassant) | (static_cast<std::uint32_t>(castle_own & 0xFF) << (8 + 8 * wtm)) |
-         (static_cast<std::uint32_t>(castle_opp & 0xFF) << (8 + 8 * opp)) |
-         (static_cast<std::uint32_t>(rule_50_moves & 0xFF) << 24);
+  word = static_cast<std::uint32_t>(enpassant) | castles | (static_cast<std::uint32_t>(rule_50_moves & 0xFF) << 24);
   std::memcpy(&block->position_state[ply + 1], &word, sizeof word);
 #if defined(TOLVAK_DEBUG_CHECKS)
   CheckIncrementalState(block, ply + 1, move, "MakeMove");
@@ -209,7 +221,7 @@ template <int wtm>
   p.piece_boards[wtm][piece] ^= from_to;
   p.piece_boards[wtm][0] ^= from_to;
   p.board[to] = 0;
-  p.board[from] = static_cast<std::int8_t>(PieceCodes[wtm][piece]);
+  p.board[from] = static_cast<std::int8_t>(wtm ? piece : -piece);
 
   switch (piece) {
     case kPawn:

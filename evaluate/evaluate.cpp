@@ -114,6 +114,37 @@ inline int SkillBlur(int score) {
 
 bool PawnsOnlyOnRookFiles(Bitboard pawns) { return (pawns & ~FilesAandHMask) == 0; }
 
+// The driver's numbers.
+// Material this far outside the window returns the material alone.
+constexpr int kLazyMargin = 320;
+// A side attacks the enemy king (tropism and king safety count) with a queen and more than this much
+// piece material, or with two rooks and more than the second.
+constexpr int kDangerWithQueen = 13;
+constexpr int kDangerWithRooks = 15;
+// Below this much piece material on both sides the drawish-material tests run.
+constexpr int kDrawishMaterial = 13;
+// Piece material of both sides at which the blend is all middlegame.
+constexpr int kPhaseFull = 62;
+// The piece terms are skipped when the interim score is this far (plus the phase) outside the window.
+constexpr int kPieceWindow = 125;
+// Past this many half-moves without a capture or pawn move the score fades toward the draw score,
+// reaching it at the hundredth.
+constexpr int kFiftyMoveFadeStart = 80;
+constexpr int kFiftyMoveFadeSpan = 20;
+
+// Tropism distance of a slider on s: 1 when it reaches a square beside the enemy king with the men of
+// see_through lifted, else the king distance.
+template <int kind>
+inline int SliderTropismDistance(int s, int enemy_king, Bitboard occupied, Bitboard see_through) {
+  const Bitboard around = KingAttacks[enemy_king];
+  if constexpr (kind == kBishop) {
+    if ((BishopRays[s] & around) && (BishopAttacks(s, occupied & ~see_through) & around)) return 1;
+  } else {
+    if ((RookRays[s] & around) && (RookAttacks(s, occupied & ~see_through) & around)) return 1;
+  }
+  return KingDistance(s, enemy_king);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- material and mating drive
@@ -292,15 +323,9 @@ void EvaluateBishops(SearchBlock* block, int c) {
       mg += BishopWithWingPawns[0];
       eg += BishopWithWingPawns[1];
     }
-    if (block->dangerous[c]) {
-      int d;
-      const Bitboard around = KingAttacks[enemy_king];
-      if ((BishopRays[s] & around) && (BishopAttacks(s, occupied & ~p.piece_boards[c][kQueen]) & around))
-        d = 1;
-      else
-        d = KingDistance(s, enemy_king);
-      block->tropism[c] += BishopKingTropism[d];
-    }
+    if (block->dangerous[c])
+      block->tropism[c] +=
+          BishopKingTropism[SliderTropismDistance<kBishop>(s, enemy_king, occupied, p.piece_boards[c][kQueen])];
   }
   block->score_mg += mg * ColourSign[c];
   block->score_eg += eg * ColourSign[c];
@@ -340,14 +365,8 @@ void EvaluateRooks(SearchBlock* block, int c) {
     mg += mobility;
     eg += mobility;
     if (block->dangerous[c]) {
-      int d;
-      const Bitboard around = KingAttacks[enemy_king];
       const Bitboard see_through = p.piece_boards[c][kRook] | p.piece_boards[c][kQueen];
-      if ((RookRays[s] & around) && (RookAttacks(s, occupied & ~see_through) & around))
-        d = 1;
-      else
-        d = KingDistance(s, enemy_king);
-      block->tropism[c] += RookKingTropism[d];
+      block->tropism[c] += RookKingTropism[SliderTropismDistance<kRook>(s, enemy_king, occupied, see_through)];
     }
   }
   block->score_mg += mg * ColourSign[c];
@@ -477,14 +496,16 @@ int OppositeBishopScale(const Position& p, int score) {
 
 // ---------------------------------------------------------------- the driver
 
-int EvaluatePosition(SearchBlock* block, int ply, int wtm, int alpha, int beta) {
+// Flattened: the terms are inlined into the one driver that runs them at every node.
+[[gnu::flatten]] int EvaluatePosition(SearchBlock* block, int ply, int wtm, int alpha, int beta) {
   const Position& p = block->pos;
   const int lazy = wtm ? p.material : -p.material;
-  if (alpha > lazy + 320 || beta < lazy - 320) return lazy;
+  if (alpha > lazy + kLazyMargin || beta < lazy - kLazyMargin) return lazy;
 
   const int units[2] = {p.piece_count[kBlack][0], p.piece_count[kWhite][0]};
   for (int c = 0; c < 2; ++c)
-    block->dangerous[c] = (p.piece_count[c][kQueen] && units[c] > 13) || (p.piece_count[c][kRook] > 1 && units[c] > 15);
+    block->dangerous[c] = (p.piece_count[c][kQueen] && units[c] > kDangerWithQueen) ||
+                          (p.piece_count[c][kRook] > 1 && units[c] > kDangerWithRooks);
   block->counters.evaluations++;
   block->score_mg = 0;
   block->score_eg = 0;
@@ -495,7 +516,7 @@ int EvaluatePosition(SearchBlock* block, int ply, int wtm, int alpha, int beta) 
   // Can-win flags of drawish material.
   int can_win[2] = {1, 1};
   const Bitboard pawns[2] = {Pawns(p, kBlack), Pawns(p, kWhite)};
-  if (units[kWhite] < 13 && units[kBlack] < 13) {
+  if (units[kWhite] < kDrawishMaterial && units[kBlack] < kDrawishMaterial) {
     bool decided = units[kWhite] == 0 && units[kBlack] == 0 && (pawns[kWhite] & ~FilesAandHMask) &&
                    (pawns[kBlack] & ~FilesAandHMask);
     if (!decided) {
@@ -546,10 +567,10 @@ int EvaluatePosition(SearchBlock* block, int ply, int wtm, int alpha, int beta) 
   EvaluateDevelopment(block, ply, kBlack);
   EvaluateDevelopment(block, ply, kWhite);
 
-  const int phase = std::min(units[kWhite] + units[kBlack], 62);
-  int interim = (block->score_mg * phase + block->score_eg * (62 - phase)) / 62;
+  const int phase = std::min(units[kWhite] + units[kBlack], kPhaseFull);
+  int interim = (block->score_mg * phase + block->score_eg * (kPhaseFull - phase)) / kPhaseFull;
   if (!wtm) interim = -interim;
-  if (alpha < interim + 125 + phase && beta > interim - 125 - phase) {
+  if (alpha < interim + kPieceWindow + phase && beta > interim - kPieceWindow - phase) {
     block->tropism[kBlack] = block->tropism[kWhite] = 0;
     for (int c = kBlack; c <= kWhite; ++c) {
       EvaluateKnights(block, c);
@@ -560,7 +581,7 @@ int EvaluatePosition(SearchBlock* block, int ply, int wtm, int alpha, int beta) 
     EvaluateKings(block, ply, kBlack);
     EvaluateKings(block, ply, kWhite);
   }
-  int score = (block->score_mg * phase + block->score_eg * (62 - phase)) / 62;
+  int score = (block->score_mg * phase + block->score_eg * (kPhaseFull - phase)) / kPhaseFull;
 
   score = OppositeBishopScale(p, score);
 
@@ -573,7 +594,8 @@ int EvaluatePosition(SearchBlock* block, int ply, int wtm, int alpha, int beta) 
   }
 
   const int fifty = block->position_state[ply].rule_50_moves;
-  if (fifty > 80) score = score * (101 - fifty) / 20 + draw;
+  if (fifty > kFiftyMoveFadeStart)
+    score = score * (kFiftyMoveFadeStart + kFiftyMoveFadeSpan + 1 - fifty) / kFiftyMoveFadeSpan + draw;
 
   score = SkillBlur(score);
   return wtm ? score : -score;

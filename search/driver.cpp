@@ -107,6 +107,7 @@ int IterativeDeepening(int wtm, int search_kind, int root_list_ready) {
   // Always the start of the move stack (start-up sets them; a block set up elsewhere may not have).
   root->move_list_end[1] = root->move_list_end[2] = root->move_list;
 
+  // 1. Preparation: draw scores, stop flags, clocks, the trojan check, the counters.
   root->curmv[0] = 0;
   DrawScore[wtm] = AbsoluteDrawScore;
   DrawScore[wtm ^ 1] = -AbsoluteDrawScore;
@@ -123,6 +124,7 @@ int IterativeDeepening(int wtm, int search_kind, int root_list_ready) {
   root->counters.fail_high_first = 0;
   SmpSplits = SmpAborts = SmpMaxBlocksUsed = 0;
 
+  // 2. The book.
   if (!BookSearchRestricted && BookProbe(root, wtm, root_list_ready)) {
     BookMovePlayed = 1;
     LastRootValue = RootValue = 0;
@@ -130,6 +132,7 @@ int IterativeDeepening(int wtm, int search_kind, int root_list_ready) {
     if (AnalyzeModeActive) KibitzReport(4, wtm, 0, 0, 0, 0, 0, KibitzText);
     return FinishSearch(root);
   }
+  // 3. The root move list, the tablebase limit, the table age and the time check countdown.
   if (AbortSearch) return FinishSearch(root);
   if (!root_list_ready) BuildRootMoveList(wtm);
   SearchTablebaseLimit = TablebasePieceLimit;
@@ -146,6 +149,7 @@ int IterativeDeepening(int wtm, int search_kind, int root_list_ready) {
         c.reductions_done = c.moves_pruned = 0;
   }
 
+  // 4. No legal move: mate or stalemate at the root.
   if (RootMoveCount == 0) {
     SearchEndTime = ReadClock();
     root->pv[1].pathl = 0;
@@ -162,6 +166,7 @@ int IterativeDeepening(int wtm, int search_kind, int root_list_ready) {
     return RootValue;
   }
 
+  // 5. Time, the first iteration and its window, the helper threads.
   AllocateSearchTime(root, search_kind);
   IterationDepth = LastPV.pathd > 1 ? LastPV.pathd + 1 : 1;
   Print(kHeaderLevel, "              depth   time  score   variation (%d)\n", IterationDepth);
@@ -190,6 +195,7 @@ int IterativeDeepening(int wtm, int search_kind, int root_list_ready) {
 
   if (IterationDepth <= kMaxIteration) {
     for (;;) {
+      // 6. Each iteration: the last line into the table, then the nodes between time checks.
       InstallPrincipalVariation(root, wtm);
       if (TraceLevel) {
         std::printf("==================================\n");
@@ -219,6 +225,7 @@ int IterativeDeepening(int wtm, int search_kind, int root_list_ready) {
         NodesBetweenTimeChecks = static_cast<int>(v);
       }
 
+      // 7. The root search, its window widened after each fail high or fail low.
       int value = 0;
       for (;;) {
         ThreadSlots[0] = root;
@@ -281,7 +288,7 @@ int IterativeDeepening(int wtm, int search_kind, int root_list_ready) {
         }
       }
 
-      // The pass is complete.
+      // 8. The pass is complete: test answers, the root moves reordered by their trees, the line shown.
       if (RootAlpha < RootValue && RootValue < RootBeta) LastRootValue = RootValue;
       {
         int right = AvoidSolutions;
@@ -332,6 +339,7 @@ int IterativeDeepening(int wtm, int search_kind, int root_list_ready) {
           pending_line = root->pv[0];
         }
       }
+      // 9. The next iteration's window, then the stop rules.
       RootAlpha = RootValue = value - 40;
       RootBeta = value + 40;
 
@@ -354,6 +362,7 @@ int IterativeDeepening(int wtm, int search_kind, int root_list_ready) {
     }
   }
 
+  // 10. The statistics, a line held back by the noise level, and the end of the search.
   SearchTimeUsed = ReadClock();
   const std::uint32_t total = SearchTimeUsed - SearchEntryTime;
   if (total > 10) NodesPerSecond = static_cast<int>(root->nodes_searched * 100 / total);

@@ -94,6 +94,8 @@ int StaticExchange(SearchBlock* block, Move move, int wtm) {
     attackers |= DiagonalSliders(p, to, occupied);
   if ((piece == kPawn || piece == kRook || piece == kQueen) && (RookRays[to] & bit))
     attackers |= LineSliders(p, to, occupied);
+  // Nothing takes back: the exchange is the capture alone.
+  if (!(attackers & occupied & p.piece_boards[wtm ^ 1][0])) return SeePieceValues[Captured(move)];
   return ExchangeOnSquare(p, to, wtm ^ 1, occupied, attackers, SeePieceValues[piece], SeePieceValues[Captured(move)]);
 }
 

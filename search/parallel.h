@@ -43,6 +43,18 @@ int ThreadWait(int t, SearchBlock* waiting);
 // Hands the remaining moves of block's node to idle threads; 1 when it split (the result is then in the
 // block's split_value / cutmove), 0 when it did not.
 int SplitSearch(SearchBlock* block);
+// The split-point set-up of a node at ply with the window alpha..beta after `completed` moves, then
+// SplitSearch.
+inline int OfferSplit(SearchBlock* block, int ply, int alpha, int beta, int wtm, int depth, int completed) {
+  block->split_alpha = alpha;
+  block->split_beta = beta;
+  block->split_value_in = alpha;
+  block->split_wtm = wtm;
+  block->split_depth = depth;
+  block->split_ply = ply;
+  block->moves_searched = completed;
+  return SplitSearch(block);
+}
 // A free block for thread t holding a copy of block's split node; null when none is free. Under SmpLock.
 SearchBlock* AcquireSplitBlock(SearchBlock* block, int t);
 // A helper's search of the split point's moves in its copy.

@@ -290,14 +290,7 @@ int RootSearch(SearchBlock* block, int alpha, int beta, int wtm, int depth) {
     if (AbortSearch) return 0;
 
     if (SmpSplitAtRoot && SmpIdleThreads.load(std::memory_order_relaxed) && RootSplitAllowed()) {
-      block->split_ply = 1;
-      block->split_alpha = alpha;
-      block->split_value_in = alpha;
-      block->split_beta = beta;
-      block->split_wtm = wtm;
-      block->split_depth = depth;
-      block->moves_searched = completed;
-      if (SplitSearch(block)) {
+      if (OfferSplit(block, 1, alpha, beta, wtm, depth, completed)) {
         if (AbortSearch) return 0;
         const int w = block->split_value;
         if (w >= beta) {

@@ -47,8 +47,15 @@ inline TransRefEntry* TransRefBucket(std::uint64_t key) {
   return TransRefTable + ((key & 0xFFFFFFFFull) & TransRefMask) * 4;
 }
 
+inline constexpr int kTransRefAgeShift = 61;
+
+// The data word with its age field set to age.
+inline std::uint64_t TransRefWithAge(std::uint64_t data, int age) {
+  return (data & ~(std::uint64_t{7} << kTransRefAgeShift)) | (static_cast<std::uint64_t>(age) << kTransRefAgeShift);
+}
+
 inline std::uint64_t TransRefPack(int age, int bound, Move move, int depth, int score) {
-  return (static_cast<std::uint64_t>(age) << 61) | (static_cast<std::uint64_t>(bound) << 59) |
+  return (static_cast<std::uint64_t>(age) << kTransRefAgeShift) | (static_cast<std::uint64_t>(bound) << 59) |
          (static_cast<std::uint64_t>(move) << 32) | (static_cast<std::uint64_t>(depth) << 17) |
          static_cast<std::uint64_t>(score + 65536);
 }
@@ -56,7 +63,7 @@ inline int TransRefScore(std::uint64_t data) { return static_cast<int>(data & 0x
 inline int TransRefDraft(std::uint64_t data) { return static_cast<int>((data >> 17) & 0x7FFF); }
 inline Move TransRefMove(std::uint64_t data) { return static_cast<Move>((data >> 32) & kMoveMask); }
 inline int TransRefBound(std::uint64_t data) { return static_cast<int>((data >> 59) & 3); }
-inline int TransRefEntryAge(std::uint64_t data) { return static_cast<int>(data >> 61); }
+inline int TransRefEntryAge(std::uint64_t data) { return static_cast<int>(data >> kTransRefAgeShift); }
 
 // Mate scores are kept relative to the node that stores them.
 inline int TransRefScoreToTable(int score, int ply) {
@@ -78,42 +85,51 @@ inline constexpr int kProbeExact = 3;      // exact value, alpha set
 inline constexpr int kProbeAvoidNull = 4;  // a null move would fail low here
 inline constexpr int kProbeTablebase = 5;  // exact tablebase value, alpha set
 
-// Looks the position up; sets hash_move[ply] (0 on a miss) and, for an exact hit, *alpha.
-inline int TransRefProbe(SearchBlock* block, int ply, int depth, int wtm, int* alpha, int beta) {
-  block->hash_move[ply] = 0;
-  std::uint64_t key = TransRefKey(block, wtm);
+// The data of the entry in key's bucket that holds key, its age made the current one (a hit keeps the
+// entry young); false when no entry holds it.
+inline bool TransRefFind(std::uint64_t key, std::uint64_t* found) {
   TransRefEntry* bucket = TransRefBucket(key);
   for (int i = 0; i < 4; ++i) {
     TransRefEntry& e = bucket[i];
     std::uint64_t data = RelaxedLoad(e.data);
     if ((data ^ RelaxedLoad(e.check)) != key) continue;
-    // A hit keeps the entry young.
-    data = (data & ~(std::uint64_t{7} << 61)) | (static_cast<std::uint64_t>(TransRefAge) << 61);
-    RelaxedStore(e.data, data);
-    RelaxedStore(e.check, data ^ key);
-    block->hash_move[ply] = TransRefMove(data);
-    int score = TransRefScore(data);
-    int draft = TransRefDraft(data);
-    int bound = TransRefBound(data);
-    int result = (bound & 2) && depth - NullMoveReduction - 1 <= draft && score < beta ? kProbeAvoidNull : kProbeNone;
-    if (depth > draft) return result;
-    score = TransRefScoreFromTable(score, ply);
-    switch (bound) {
-      case kBoundExact:
-        *alpha = score;
-        return draft == kTablebaseDraft ? kProbeTablebase : kProbeExact;
-      case kBoundUpper:
-        if (score <= *alpha) return kProbeUpperCut;
-        break;
-      case kBoundLower:
-        if (score >= beta) return kProbeLowerCut;
-        break;
-      default:
-        break;
+    if (TransRefEntryAge(data) != TransRefAge) {
+      data = TransRefWithAge(data, TransRefAge);
+      RelaxedStore(e.data, data);
+      RelaxedStore(e.check, data ^ key);
     }
-    return result;
+    *found = data;
+    return true;
   }
-  return kProbeNone;
+  return false;
+}
+
+// Looks the position up; sets hash_move[ply] (0 on a miss) and, for an exact hit, *alpha.
+inline int TransRefProbe(SearchBlock* block, int ply, int depth, int wtm, int* alpha, int beta) {
+  block->hash_move[ply] = 0;
+  std::uint64_t data;
+  if (!TransRefFind(TransRefKey(block, wtm), &data)) return kProbeNone;
+  block->hash_move[ply] = TransRefMove(data);
+  int score = TransRefScore(data);
+  int draft = TransRefDraft(data);
+  int bound = TransRefBound(data);
+  int result = (bound & 2) && depth - NullMoveReduction - 1 <= draft && score < beta ? kProbeAvoidNull : kProbeNone;
+  if (depth > draft) return result;
+  score = TransRefScoreFromTable(score, ply);
+  switch (bound) {
+    case kBoundExact:
+      *alpha = score;
+      return draft == kTablebaseDraft ? kProbeTablebase : kProbeExact;
+    case kBoundUpper:
+      if (score <= *alpha) return kProbeUpperCut;
+      break;
+    case kBoundLower:
+      if (score >= beta) return kProbeLowerCut;
+      break;
+    default:
+      break;
+  }
+  return result;
 }
 
 // The entry of a store into key's bucket: the entry of the same position (*same set), else the
@@ -171,18 +187,8 @@ inline void TransRefInstallMove(SearchBlock* block, int wtm, Move move) {
 
 // The move of the entry that holds the block's position (its age refreshed), 0 when none does.
 inline Move TransRefLookupMove(SearchBlock* block, int wtm) {
-  std::uint64_t key = TransRefKey(block, wtm);
-  TransRefEntry* bucket = TransRefBucket(key);
-  for (int i = 0; i < 4; ++i) {
-    TransRefEntry& e = bucket[i];
-    std::uint64_t data = RelaxedLoad(e.data);
-    if ((data ^ RelaxedLoad(e.check)) != key) continue;
-    data = (data & ~(std::uint64_t{7} << 61)) | (static_cast<std::uint64_t>(TransRefAge) << 61);
-    RelaxedStore(e.data, data);
-    RelaxedStore(e.check, data ^ key);
-    return TransRefMove(data);
-  }
-  return 0;
+  std::uint64_t data;
+  return TransRefFind(TransRefKey(block, wtm), &data) ? TransRefMove(data) : 0;
 }
 
 // Every trans/ref and pawn hash entry := 0; age := 0.

@@ -83,7 +83,7 @@ int AlphaBetaSearch(SearchBlock* block, int alpha, int beta, int wtm, int depth,
   const std::uint64_t start_nodes = block->nodes_searched;
   Position& p = block->pos;
 
-  // Only the main thread counts down to the time check.
+  // 1. Time and input check: only the main thread counts down to it.
   if (block->thread_id == 0 && --NodeCountdown <= 0) {
     NodeCountdown = NodesBetweenTimeChecks;
     // Helpers at a root split pick and reorder root moves under the root block's lock, and the time
@@ -101,6 +101,8 @@ int AlphaBetaSearch(SearchBlock* block, int alpha, int beta, int wtm, int depth,
   }
   if (ply >= kMaxSearchPly) return beta;
 
+  // 2. Repetition and the fifty-move rule; in check, the fifty-move draw waits until a legal move shows
+  // that it is no mate.
   int fifty_move_draw_in_check = 0;
   if (block->position_state[ply].rule_50_moves >= 4) {
     int r = RepetitionOrFiftyMoveDraw(block, ply, wtm);
@@ -111,6 +113,7 @@ int AlphaBetaSearch(SearchBlock* block, int alpha, int beta, int wtm, int depth,
     if (r == 2) fifty_move_draw_in_check = 1;
   }
 
+  // 3. Table probe: cutoffs, exact values, and the hint that a null move would fail low.
   {
     int value = alpha;
     switch (TransRefProbe(block, ply, depth, wtm, &value, beta)) {
@@ -132,7 +135,8 @@ int AlphaBetaSearch(SearchBlock* block, int alpha, int beta, int wtm, int depth,
     }
   }
 
-  // A side that castled inside the search holds a negative value: neither side may hold a right.
+  // 4. Tablebases. A side that castled inside the search holds a negative value: neither side may hold
+  // a right.
   const PositionState& state = block->position_state[ply];
   if (ply <= IterationDepth && p.TotalAllPieces <= SearchTablebaseLimit && state.castle[0] <= 0 &&
       state.castle[1] <= 0 && ((block->curmv[ply - 1] & 0x1F8000) || ply < 3)) {
@@ -156,6 +160,7 @@ int AlphaBetaSearch(SearchBlock* block, int alpha, int beta, int wtm, int depth,
   block->in_check[ply + 1] = 0;
   block->move_list_end[ply + 1] = block->move_list_end[ply];
 
+  // 5. Null move.
   if (do_null && alpha == beta - 1 && depth > 1 && !block->in_check[ply] && p.piece_count[wtm][0] > 0) {
     block->curmv[ply] = 0;
     block->move_phase[ply] = 0;
@@ -179,6 +184,7 @@ int AlphaBetaSearch(SearchBlock* block, int alpha, int beta, int wtm, int depth,
     }
   }
 
+  // 6. Move loop: legality, the check extension, reductions and futility, the PVS searches.
   const int alpha_in = alpha;
   const bool in_check = block->in_check[ply] != 0;
   int b = beta;
@@ -246,16 +252,10 @@ int AlphaBetaSearch(SearchBlock* block, int alpha, int beta, int wtm, int depth,
     UnmakeMove(block, ply, move, wtm);
     if (Stopped(block)) return 0;
 
+    // 7. Split: idle threads take the rest of the moves.
     if (SmpIdleThreads.load(std::memory_order_relaxed) && completed > 0 &&
         block->nodes_searched - start_nodes > static_cast<std::uint64_t>(SmpMinSplitNodes)) {
-      block->split_alpha = alpha;
-      block->split_beta = beta;
-      block->split_value_in = alpha;
-      block->split_wtm = wtm;
-      block->split_depth = depth;
-      block->split_ply = ply;
-      block->moves_searched = completed;
-      if (SplitSearch(block)) {
+      if (OfferSplit(block, ply, alpha, beta, wtm, depth, completed)) {
         if (Stopped(block)) return 0;
         if (block->thread_id == 0) PollInput(ply);
         const int w = block->split_value;
@@ -273,6 +273,7 @@ int AlphaBetaSearch(SearchBlock* block, int alpha, int beta, int wtm, int depth,
     }
   }
 
+  // 8. Mate or stalemate, the fifty-move draw of a side in check, and the store.
   if (completed == 0) {
     const int value = in_check ? ply - MATE : DrawScore[wtm];
     if (alpha <= value && value < beta) SetOneMoveLine(block, ply, 0);
