@@ -494,7 +494,7 @@ int CommandLog(SearchBlock*) {
     if (LogFile) std::fclose(LogFile);
     LogFile = nullptr;
     int n = NextLogNumber - 1;
-    char name[kPathSize + 16];
+    char name[kPathSize + 32];  // the path, "/game." and any int
     std::snprintf(name, sizeof name, "%s/log.%03d", LogPath, n);
     std::remove(name);
     std::snprintf(name, sizeof name, "%s/game.%03d", LogPath, n);
