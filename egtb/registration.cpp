@@ -63,6 +63,9 @@ int TbRegisterFile(const char* directory, int id, int side, int part) {
 
   char name[kNameSize];
   TbPartFileName(name, kNameSize, directory, id, side, part);
+  // The file found: the plain name, or one of the compressed spellings.
+  char candidates[4][kNameSize + 8];
+  const char* file = name;
   const std::uint64_t expected = row.entries[side];
   CompressedFile* compressed = nullptr;
 
@@ -89,7 +92,6 @@ int TbRegisterFile(const char* directory, int id, int side, int part) {
     // <table>_nbw_emd, and for up to five men <table>nbw.emd.
     const std::size_t stem = std::strlen(name) - 4;  // before ".nbw"
     const char* suffix = side ? "nbb" : "nbw";
-    char candidates[4][kNameSize + 8];
     int count = 0;
     std::snprintf(candidates[count++], sizeof candidates[0], "%s.emd", name);
     if (!split) {
@@ -105,15 +107,15 @@ int TbRegisterFile(const char* directory, int id, int side, int part) {
       found = candidates[i];
     }
     if (!stream) return 0;
-    std::snprintf(name, sizeof name, "%s", found);
+    file = found;
     ++TbCompressedFilesFound;
-    const int loaded = TbLoadCompressedPart(name, stream, expected, split, sixteen_bit, &compressed);
+    const int loaded = TbLoadCompressedPart(file, stream, expected, split, sixteen_bit, &compressed);
     std::fclose(stream);
     if (!loaded) return SkipDamagedSide(id, side);
   }
 
   if (!TbRegisterMaterial(id)) {
-    std::printf("*** Unable to register %s\n", name);
+    std::printf("*** Unable to register %s\n", file);
     std::fflush(stdout);
     if (compressed) {
       TablebaseMemoryUsed -= CompDescriptorBytes(compressed->block_count);
@@ -123,8 +125,8 @@ int TbRegisterFile(const char* directory, int id, int side, int part) {
   }
   files.split = split;
   files.sixteen_bit = sixteen_bit;
-  if (!TbRegisterPart(id, side, part, name, compressed)) {
-    std::printf("*** Cannot allocate %d bytes of memory\n", static_cast<int>(std::strlen(name) + 1));
+  if (!TbRegisterPart(id, side, part, file, compressed)) {
+    std::printf("*** Cannot allocate %d bytes of memory\n", static_cast<int>(std::strlen(file) + 1));
     FatalExit(1);
   }
   return 1;
