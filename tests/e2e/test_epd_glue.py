@@ -6,9 +6,10 @@ import os
 import re
 import shutil
 import subprocess
+import time
 import unittest
 
-from tolvak_driver import Tolvak
+from tolvak_driver import Terminal, Tolvak
 
 DATA = os.environ.get("TOLVAK_TEST_DATA") or os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data")
 PGN_EXTRACT = shutil.which("pgn-extract") or "/usr/games/pgn-extract"
@@ -125,55 +126,23 @@ class DispatchTest(unittest.TestCase):
 
 class TerminalHelpTest(unittest.TestCase):
     def test_pages_wait_for_return_at_a_terminal(self):
-        import pty
-        import select
-        import tempfile
-        import time
-        from tolvak_driver import binary_path
-        master, slave = pty.openpty()
-        directory = tempfile.mkdtemp(prefix="tolvak-pty-")
-        env = {k: v for k, v in os.environ.items() if not k.startswith("TOLVAK_")}
-        env.update({"TOLVAK_LOG_PATH": directory, "TOLVAK_RC_PATH": directory, "TOLVAK_BOOK_PATH": directory,
-                    "TOLVAK_TB_PATH": directory})
-        proc = subprocess.Popen([binary_path(), "log=off"], stdin=slave, stdout=slave, stderr=slave, cwd=directory, env=env)
-        os.close(slave)
-        seen = b""
-
-        def wait_for(text, timeout=10.0):
-            nonlocal seen
-            deadline = time.monotonic() + timeout
-            while text.encode() not in seen:
-                left = deadline - time.monotonic()
-                if left <= 0:
-                    return False
-                if select.select([master], [], [], left)[0]:
-                    try:
-                        seen += os.read(master, 4096)
-                    except OSError:
-                        return False
-            return True
-
-        try:
-            self.assertTrue(wait_for("White(1): "))
-            os.write(master, b"epdhelp\n")
+        with Tolvak() as t, Terminal(t, args=["log=off"]) as term:
+            term.expect(r"White\(1\): ")
+            term.send("epdhelp\n")
             time.sleep(0.5)
-            self.assertFalse(wait_for("Available EPD glue command list", 0.5), "no pause before the first page")
-            os.write(master, b"\n")
-            self.assertTrue(wait_for("epdenum: Enumerate"))
-            self.assertTrue(wait_for("Press <return> for more command help"))
-            self.assertFalse(wait_for("epdhelp: Display", 0.5), "no pause after ten entries")
-            os.write(master, b"\n")
-            self.assertTrue(wait_for("epdpflc: Locate"))
-            os.write(master, b"\n")
-            self.assertTrue(wait_for("epdtest: EPD glue developer testing"))
-            os.write(master, b"quit\n")
-            self.assertEqual(proc.wait(10), 0)
-        finally:
-            if proc.poll() is None:
-                proc.kill()
-                proc.wait()
-            os.close(master)
-            shutil.rmtree(directory, ignore_errors=True)
+            term.drain(0.5)
+            self.assertNotIn("Available EPD glue command list", term.output(), "no pause before the first page")
+            term.send("\n")
+            term.expect(r"epdenum: Enumerate")
+            term.expect(r"Press <return> for more command help")
+            term.drain(0.5)
+            self.assertNotIn("epdhelp: Display", term.output(), "no pause after ten entries")
+            term.send("\n")
+            term.expect(r"epdpflc: Locate")
+            term.send("\n")
+            term.expect(r"epdtest: EPD glue developer testing")
+            term.send("quit\n")
+            self.assertEqual(term.wait(), 0)
 
 
 class PositionTest(unittest.TestCase):

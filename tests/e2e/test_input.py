@@ -2,12 +2,9 @@
 
 import os
 import re
-import select
-import subprocess
-import time
 import unittest
 
-from tolvak_driver import Tolvak, binary_path, run_lines
+from tolvak_driver import Terminal, Tolvak, run_lines
 
 # A word that is no command is read as a move; the reader says why it is none.
 ILLEGAL = r"Illegal move[^:\n]*: "
@@ -193,37 +190,12 @@ class CommandTest(unittest.TestCase):
 class ConsoleTest(unittest.TestCase):
     def test_terminal_prompt_answers_and_end_of_input(self):
         # Standard input and output on a terminal: the prompt shows, lines are answered, Ctrl-D ends.
-        with Tolvak() as t:
-            master, slave = os.openpty()
-            env = dict(os.environ, TOLVAK_LOG_PATH=t.log_dir, TOLVAK_RC_PATH=t.rc_dir)
-            proc = subprocess.Popen([binary_path()], cwd=t.dir, env=env, stdin=slave, stdout=slave,
-                                    stderr=slave, close_fds=True)
-            os.close(slave)
-            seen = bytearray()
-
-            def wait_for(text, timeout=10.0):
-                deadline = time.monotonic() + timeout
-                while text.encode() not in seen:
-                    left = deadline - time.monotonic()
-                    self.assertGreater(left, 0, "no %r in %r" % (text, bytes(seen)))
-                    ready, _, _ = select.select([master], [], [], left)
-                    if ready:
-                        try:
-                            seen.extend(os.read(master, 4096))
-                        except OSError:
-                            break
-
-            try:
-                wait_for("White(1): ")
-                os.write(master, b"w hello\n")
-                wait_for("usage:  whisper <level>")
-                os.write(master, b"\x04")
-                self.assertEqual(proc.wait(10), 0)
-            finally:
-                if proc.poll() is None:
-                    proc.kill()
-                    proc.wait()
-                os.close(master)
+        with Tolvak() as t, Terminal(t) as term:
+            term.expect(r"White\(1\): ")
+            term.send("w hello\n")
+            term.expect(r"usage:  whisper <level>")
+            term.send("\x04")
+            self.assertEqual(term.wait(), 0)
 
 
 if __name__ == "__main__":

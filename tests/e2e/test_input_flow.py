@@ -3,12 +3,10 @@ game loop does with a line that stopped its search; the opponent's clock around 
 
 import os
 import re
-import select
 import subprocess
-import time
 import unittest
 
-from tolvak_driver import Tolvak, binary_path
+from tolvak_driver import Terminal, Tolvak, binary_path
 
 # Every run is bounded; a program that waits for input it never reads is killed here.
 RUN_TIMEOUT = 30.0
@@ -18,21 +16,14 @@ PROGRAM_MOVE = r"^\a?(?:White|Black)\(\d+\): (?:[KQRBN]?[a-h]?[1-8]?x?[a-h][1-8]
 START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"
 
 
-def environment(t):
-    env = {k: v for k, v in os.environ.items() if not k.startswith("TOLVAK_")}
-    env.update(TOLVAK_LOG_PATH=t.log_dir, TOLVAK_BOOK_PATH=t.book_dir, TOLVAK_RC_PATH=t.rc_dir,
-               TOLVAK_TB_PATH=t.tb_dir)
-    return env
-
-
 def run_script(t, text, from_file=False):
     """Runs the program on text given all at once (a pipe, or a regular file as standard input)."""
     if from_file:
         with open(t.write_file("stdin.txt", text), "rb") as stdin:
-            proc = subprocess.run([binary_path()], cwd=t.dir, env=environment(t), stdin=stdin,
+            proc = subprocess.run([binary_path()], cwd=t.dir, env=t.environment(), stdin=stdin,
                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=RUN_TIMEOUT)
     else:
-        proc = subprocess.run([binary_path()], cwd=t.dir, env=environment(t), input=text.encode(),
+        proc = subprocess.run([binary_path()], cwd=t.dir, env=t.environment(), input=text.encode(),
                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=RUN_TIMEOUT)
     return proc.returncode, proc.stdout.decode(errors="replace")
 
@@ -134,99 +125,36 @@ class PipedInputTest(unittest.TestCase):
         self.assertNotIn("pingsd", out)
 
 
-class Terminal:
-    """The program on a pseudo-terminal: what a user at the console sees and types."""
-
-    def __init__(self, t):
-        master, slave = os.openpty()
-        self.proc = subprocess.Popen([binary_path()], cwd=t.dir, env=environment(t), stdin=slave, stdout=slave,
-                                     stderr=slave, close_fds=True)
-        os.close(slave)
-        self.master = master
-        self.seen = bytearray()
-        self.cursor = 0
-
-    def expect(self, pattern, timeout=RUN_TIMEOUT):
-        regex = re.compile(pattern.encode(), re.MULTILINE)
-        deadline = time.monotonic() + timeout
-        while True:
-            match = regex.search(self.seen, self.cursor)
-            if match:
-                self.cursor = match.end()
-                return match
-            left = deadline - time.monotonic()
-            if left <= 0:
-                raise AssertionError("no %r in %r" % (pattern, bytes(self.seen[self.cursor:])))
-            ready, _, _ = select.select([self.master], [], [], left)
-            if ready:
-                try:
-                    chunk = os.read(self.master, 4096)
-                except OSError:
-                    chunk = b""
-                if not chunk:
-                    raise AssertionError("exit before %r in %r" % (pattern, bytes(self.seen[self.cursor:])))
-                self.seen.extend(chunk)
-
-    def send(self, text):
-        os.write(self.master, text.encode())
-
-    def wait(self, timeout=RUN_TIMEOUT):
-        deadline = time.monotonic() + timeout
-        while self.proc.poll() is None and time.monotonic() < deadline:
-            # Keep the terminal drained so the program never blocks on its output.
-            ready, _, _ = select.select([self.master], [], [], 0.1)
-            if ready:
-                try:
-                    self.seen.extend(os.read(self.master, 4096))
-                except OSError:
-                    pass
-        return self.proc.poll()
-
-    def close(self):
-        if self.proc.poll() is None:
-            self.proc.kill()
-            self.proc.wait()
-        os.close(self.master)
-
-
 class ConsoleTerminalTest(unittest.TestCase):
     def test_end_of_input_while_pondering_ends_the_program(self):
-        with Tolvak() as t:
-            term = Terminal(t)
-            try:
-                term.expect(r"White\(1\): ")
-                term.send("st 1\ne4\n")
-                term.expect(r"\[pondering\]")
-                term.send("\x04")
-                self.assertEqual(term.wait(), 0, bytes(term.seen))
-            finally:
-                term.close()
+        with Tolvak() as t, Terminal(t, timeout=RUN_TIMEOUT) as term:
+            term.expect(r"White\(1\): ")
+            term.send("st 1\ne4\n")
+            term.expect(r"\[pondering\]")
+            term.send("\x04")
+            self.assertEqual(term.wait(), 0, term.output())
 
     def test_force_during_the_own_search_replaces_the_move_and_plays_on(self):
         # "force d4" while the program thinks about its reply to e4: d4 stands in its place, no result is
         # declared, the aborted search's move is not played, and the program answers d4.
-        with Tolvak() as t:
-            term = Terminal(t)
-            try:
-                term.expect(r"White\(1\): ")
-                term.send("easy\nst 30\ne4\n")
-                term.expect(r"time limit")
-                term.send("force d4\n")
-                # The search for the reply to d4; "?" makes it move at once.
-                term.expect(r"time limit")
-                term.send("?\n")
-                term.expect(r"Black\(1\): \S+\r?\n")
-                term.expect(r"White\(2\): ")
-                term.send("savepos\n")
-                fen = term.expect(r"setboard (\S+) w ").group(1).decode()
-                self.assertEqual(fen.split("/")[4], "3P4", fen)
-                out = bytes(term.seen).decode(errors="replace")
-                self.assertNotIn("stalemate", out)
-                self.assertEqual(len(re.findall(r"(?m)^\a?Black\(1\): \S+\r?$", out)), 1, out)
-                term.send("quit\n")
-                self.assertEqual(term.wait(), 0)
-            finally:
-                term.close()
+        with Tolvak() as t, Terminal(t, timeout=RUN_TIMEOUT) as term:
+            term.expect(r"White\(1\): ")
+            term.send("easy\nst 30\ne4\n")
+            term.expect(r"time limit")
+            term.send("force d4\n")
+            # The search for the reply to d4; "?" makes it move at once.
+            term.expect(r"time limit")
+            term.send("?\n")
+            term.expect(r"Black\(1\): \S+\r?\n")
+            term.expect(r"White\(2\): ")
+            term.send("savepos\n")
+            fen = term.expect(r"setboard (\S+) w ").match.group(1)
+            self.assertEqual(fen.split("/")[4], "3P4", fen)
+            out = term.output()
+            self.assertNotIn("stalemate", out)
+            self.assertEqual(len(re.findall(r"(?m)^\a?Black\(1\): \S+\r?$", out)), 1, out)
+            term.send("quit\n")
+            self.assertEqual(term.wait(), 0)
 
 
 class GameLoopTest(unittest.TestCase):

@@ -2,12 +2,9 @@
 
 import os
 import re
-import select
-import subprocess
-import time
 import unittest
 
-from tolvak_driver import Tolvak, binary_path
+from tolvak_driver import Terminal, Tolvak
 
 REPOSITORY = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 
@@ -90,57 +87,27 @@ class HelpTest(unittest.TestCase):
     def test_pager_pauses_every_23_lines_at_a_terminal(self):
         with Tolvak() as t:
             t.write_file("tolvak.hlp", HELP)
-            master, slave = os.openpty()
-            env = dict(os.environ, TOLVAK_LOG_PATH=t.log_dir, TOLVAK_RC_PATH=t.rc_dir, TOLVAK_BOOK_PATH=t.book_dir)
-            proc = subprocess.Popen([binary_path()], cwd=t.dir, env=env, stdin=slave, stdout=slave,
-                                    stderr=slave, close_fds=True)
-            os.close(slave)
-            seen = bytearray()
-
-            def wait_for(pattern, timeout=10.0):
-                # Waits for pattern in what follows the last match; returns the text up to its end.
-                regex = re.compile(pattern.encode())
-                deadline = time.monotonic() + timeout
-                while True:
-                    m = regex.search(seen)
-                    if m:
-                        text = bytes(seen[:m.end()]).decode(errors="replace")
-                        del seen[:m.end()]
-                        return text
-                    left = deadline - time.monotonic()
-                    self.assertGreater(left, 0, "no %r in %r" % (pattern, bytes(seen)))
-                    if select.select([master], [], [], left)[0]:
-                        try:
-                            seen.extend(os.read(master, 4096))
-                        except OSError:
-                            self.fail("output ended before %r" % pattern)
-
-            try:
-                wait_for(r"White\(1\): ")
-                os.write(master, b"help analy\n")
-                page = wait_for(r"<return> for more\.\.\.")
+            with Terminal(t) as term:
+                term.expect(r"White\(1\): ")
+                term.send("help analy\n")
+                page = term.expect(r"<return> for more\.\.\.")
                 self.assertIn("analyze line 22\r\n", page)
                 self.assertNotIn("analyze line 23", page)
-                os.write(master, b"\n")
-                page = wait_for(r"<return> for more\.\.\.")
+                term.send("\n")
+                page = term.expect(r"<return> for more\.\.\.")
                 self.assertIn("analyze line 45\r\n", page)
-                os.write(master, b"anything\n")
-                page = wait_for(r"White\(1\): ")
+                term.send("anything\n")
+                page = term.expect(r"White\(1\): ")
                 self.assertIn("analyze line 49\r\n", page)
                 self.assertNotIn("<return>", page)
                 self.assertNotIn("after", page)
                 # In protocol mode nobody reads pages, also at a terminal.
-                os.write(master, b"xboard\nhelp analy\nping 1\n")
-                page = wait_for(r"pong 1")
+                term.send("xboard\nhelp analy\nping 1\n")
+                page = term.expect(r"pong 1")
                 self.assertIn("analyze line 49", page)
                 self.assertNotIn("<return>", page)
-                os.write(master, b"quit\n")
-                self.assertEqual(proc.wait(10), 0)
-            finally:
-                if proc.poll() is None:
-                    proc.kill()
-                    proc.wait()
-                os.close(master)
+                term.send("quit\n")
+                self.assertEqual(term.wait(), 0)
 
     def test_no_pauses_in_a_script(self):
         # Without a terminal the lines after "help" are commands of their own, not answers to a pause.

@@ -20,11 +20,13 @@ and standard error together) is collected by a reader thread, so writing and wai
 
 expect() searches the output that has not been matched yet and moves past its match, so a sequence of
 expect() calls checks the order of the lines. output() is everything so far. For a quick run of a fixed
-script: code, output = run_lines(["cmd1", "cmd2"], args=..., rc_text=...).
+script: code, output = run_lines(["cmd1", "cmd2"], args=..., rc_text=...). For the console, Terminal runs
+a Tolvak instance's program on a pseudo-terminal (see its description).
 """
 
 import os
 import re
+import select
 import shutil
 import subprocess
 import tempfile
@@ -62,6 +64,16 @@ class Tolvak:
         env: variables to add or (with value None) remove, applied after the four directories."""
         if rc_text is not None:
             self.write_file(os.path.join("rc", "tolvak.rc"), rc_text)
+        self.proc = subprocess.Popen([binary_path(), *args], cwd=self.dir, env=self.environment(env),
+                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     stderr=subprocess.STDOUT, bufsize=0)
+        self._reader = threading.Thread(target=self._read, daemon=True)
+        self._reader.start()
+        return self
+
+    def environment(self, env=None):
+        """The program's environment: the caller's without its TOLVAK_* settings, the four directories,
+        then env (a value None removes the variable)."""
         environment = {k: v for k, v in os.environ.items() if not k.startswith("TOLVAK_")}
         environment.update({
             "TOLVAK_LOG_PATH": self.log_dir,
@@ -74,12 +86,7 @@ class Tolvak:
                 environment.pop(key, None)
             else:
                 environment[key] = value
-        self.proc = subprocess.Popen([binary_path(), *args], cwd=self.dir, env=environment,
-                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     stderr=subprocess.STDOUT, bufsize=0)
-        self._reader = threading.Thread(target=self._read, daemon=True)
-        self._reader.start()
-        return self
+        return environment
 
     def _read(self):
         fd = self.proc.stdout.fileno()
@@ -201,6 +208,121 @@ class Tolvak:
 
     def log_files(self):
         return sorted(os.listdir(self.log_dir))
+
+
+class Passage(str):
+    """Terminal.expect's answer: the output from the end of the previous match to the end of this one;
+    .match is the re.Match (searched in the whole output)."""
+
+    def __new__(cls, text, match):
+        passage = super().__new__(cls, text)
+        passage.match = match
+        return passage
+
+
+class Terminal:
+    """The program of a Tolvak instance (its directories, environment and working directory) on a
+    pseudo-terminal, as a user at the console sees it:
+
+        with Tolvak() as t, Terminal(t, args=["log=off"]) as term:
+            term.expect(r"White\\(1\\): ")
+            term.send("help\\n")                           # text as typed, newlines included
+            page = term.expect(r"<return> for more")      # the output since the previous match
+            term.drain(0.5)                               # reads what comes within 0.5 s
+            code = term.wait()                            # exit code, None while it still runs
+
+    Leaving the with block (or close()) kills a program that still runs."""
+
+    def __init__(self, t, args=(), env=None, timeout=DEFAULT_TIMEOUT):
+        self.timeout = timeout
+        master, slave = os.openpty()
+        try:
+            self.proc = subprocess.Popen([binary_path(), *args], cwd=t.dir, env=t.environment(env), stdin=slave,
+                                         stdout=slave, stderr=slave, close_fds=True)
+        except BaseException:
+            os.close(master)
+            raise
+        finally:
+            os.close(slave)
+        self.master = master
+        self.seen = bytearray()
+        self.cursor = 0
+        self.ended = False
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+        return False
+
+    def output(self):
+        """Everything the program wrote so far."""
+        return self.seen.decode(errors="replace")
+
+    def _read(self, seconds):
+        """Reads what arrives within seconds; False once the terminal has no more output."""
+        if self.ended:
+            return False
+        if select.select([self.master], [], [], max(0.0, seconds))[0]:
+            try:
+                chunk = os.read(self.master, 4096)
+            except OSError:
+                chunk = b""
+            if not chunk:
+                self.ended = True
+                return False
+            self.seen.extend(chunk)
+        return True
+
+    def expect(self, pattern, timeout=None):
+        """Waits until pattern (a regular expression, re.MULTILINE) appears after the previous match and
+        moves past it; returns the Passage. Raises AssertionError on timeout or end of output."""
+        regex = re.compile(pattern, re.MULTILINE)
+        deadline = time.monotonic() + (self.timeout if timeout is None else timeout)
+        while True:
+            text = self.output()
+            match = regex.search(text, self.cursor)
+            if match:
+                start, self.cursor = self.cursor, match.end()
+                return Passage(text[start:match.end()], match)
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise AssertionError("no %r in %r" % (pattern, text[self.cursor:]))
+            if not self._read(left):
+                raise AssertionError("exit before %r in %r" % (pattern, text[self.cursor:]))
+
+    def drain(self, seconds):
+        """Reads the output that comes within seconds (for checking what does not come)."""
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            if not self._read(deadline - time.monotonic()):
+                break
+
+    def send(self, text):
+        """Types text or bytes exactly as given."""
+        os.write(self.master, text.encode() if isinstance(text, str) else text)
+
+    def wait(self, timeout=None):
+        """Waits for the program to end, reading its output meanwhile so it never blocks on a full
+        terminal: the exit code, None if it still runs."""
+        deadline = time.monotonic() + (self.timeout if timeout is None else timeout)
+        while self.proc.poll() is None and time.monotonic() < deadline:
+            if not self._read(min(0.1, deadline - time.monotonic())):
+                # No more output: the program has closed the terminal; wait for its exit alone.
+                try:
+                    self.proc.wait(max(0.0, deadline - time.monotonic()))
+                except subprocess.TimeoutExpired:
+                    pass
+        return self.proc.poll()
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+        if self.master is not None:
+            os.close(self.master)
+            self.master = None
 
 
 def run_lines(lines, args=(), rc_text=None, env=None, timeout=DEFAULT_TIMEOUT):

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "board/game_state.h"
 #include "main/input.h"
@@ -20,6 +21,38 @@ class InputTest : public ::testing::Test {
     if (!InputIsStandard()) std::fclose(InputStream);
     InputStream = nullptr;
     ClearPendingInput();
+    if (stdin_writer_ >= 0) close(stdin_writer_);
+    if (saved_stdin_ >= 0) {
+      dup2(saved_stdin_, 0);
+      close(saved_stdin_);
+    }
+    for (const std::string& name : temp_files_) unlink(name.c_str());
+  }
+  // A file in /tmp that holds text, removed after the test.
+  void WriteTempFile(const std::string& text, std::string* name) {
+    char path[] = "/tmp/tolvak-input-XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    temp_files_.push_back(path);
+    *name = path;
+    ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(fd);
+  }
+  // Standard input is a pipe here; its descriptor is swapped for the test (stdin_writer_ is the
+  // writing end) and put back after.
+  void PipeAsStandardInput() {
+    saved_stdin_ = dup(0);
+    ASSERT_GE(saved_stdin_, 0);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    stdin_writer_ = fds[1];
+    ASSERT_EQ(dup2(fds[0], 0), 0);
+    close(fds[0]);
+  }
+  // Closes the writing end: the front end is gone.
+  void CloseStandardInputWriter() {
+    close(stdin_writer_);
+    stdin_writer_ = -1;
   }
   void Feed(const std::string& text) {
     int fds[2];
@@ -34,6 +67,10 @@ class InputTest : public ::testing::Test {
     int r = ReadInputLine(1, out);
     return r == 1 ? std::string(out) : "<" + std::to_string(r) + ">";
   }
+
+  int saved_stdin_ = -1;
+  int stdin_writer_ = -1;
+  std::vector<std::string> temp_files_;
 };
 
 TEST_F(InputTest, LinesCarriageReturnsAndIncompleteLastLine) {
@@ -105,21 +142,12 @@ TEST_F(InputTest, PonderAndAnalysisPollAScriptAndBatchModeToo) {
 }
 
 TEST_F(InputTest, CommandFileComesFirstAndHandsBackTypedAheadInput) {
-  char name[] = "/tmp/tolvak-input-XXXXXX";
-  int fd = mkstemp(name);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(write(fd, "f1\nf2\nf3 no newline", 20), 20);
-  close(fd);
-  // Standard input is a pipe here; the descriptor is swapped for the test and put back after.
-  int saved = dup(0);
-  ASSERT_GE(saved, 0);
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  ASSERT_EQ(dup2(fds[0], 0), 0);
-  close(fds[0]);
+  std::string name;
+  ASSERT_NO_FATAL_FAILURE(WriteTempFile("f1\nf2\nf3 no newline", &name));
+  ASSERT_NO_FATAL_FAILURE(PipeAsStandardInput());
   // Typed ahead behind the "input" line: a whole line and the start of another.
   std::string typed = std::string("input ") + name + "\ntyped\npi";
-  ASSERT_EQ(write(fds[1], typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  ASSERT_EQ(write(stdin_writer_, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
   char out[kPendingInputSize];
   ASSERT_EQ(ReadInputLine(1, out), 1);
   SetCommandLine(out);
@@ -133,20 +161,13 @@ TEST_F(InputTest, CommandFileComesFirstAndHandsBackTypedAheadInput) {
   EXPECT_TRUE(InputIsStandard());
   EXPECT_EQ(ReadInputLine(0, out), 0);
   EXPECT_STREQ(PendingInput, "pi") << "the file's incomplete last line is dropped";
-  ASSERT_EQ(write(fds[1], "ng\n", 3), 3);
+  ASSERT_EQ(write(stdin_writer_, "ng\n", 3), 3);
   EXPECT_EQ(Line(), "ping");
-  close(fds[1]);
-  dup2(saved, 0);
-  close(saved);
-  unlink(name);
 }
 
 TEST_F(InputTest, InputCommandSwitchesStreamsAndExitComesBack) {
-  char name[] = "/tmp/tolvak-input-XXXXXX";
-  int fd = mkstemp(name);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(write(fd, "from file\n", 10), 10);
-  close(fd);
+  std::string name;
+  ASSERT_NO_FATAL_FAILURE(WriteTempFile("from file\n", &name));
   testing::internal::CaptureStdout();
   SetCommandLine("input");
   EXPECT_EQ(ExecuteOption(nullptr), kDone);
@@ -172,20 +193,13 @@ TEST_F(InputTest, InputCommandSwitchesStreamsAndExitComesBack) {
   AnalyzeModeActive = 0;
   std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(out, "usage:  input <filename>\n\nfile does not exist.\n");
-  unlink(name);
 }
 
 TEST_F(InputTest, ProtocolModePollsThePipeAndSeesTheFrontEndGo) {
-  // Standard input is a pipe here; the descriptor is swapped for the test and put back after.
-  int saved = dup(0);
-  ASSERT_GE(saved, 0);
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  ASSERT_EQ(dup2(fds[0], 0), 0);
-  close(fds[0]);
+  ASSERT_NO_FATAL_FAILURE(PipeAsStandardInput());
   XboardMode = 1;
   EXPECT_EQ(InputPending(), 0) << "nothing written yet";
-  ASSERT_EQ(write(fds[1], "ping 1\n", 7), 7);
+  ASSERT_EQ(write(stdin_writer_, "ping 1\n", 7), 7);
   EXPECT_NE(InputPending(), 0);
   BatchMode = 1;
   Thinking = 1;
@@ -199,13 +213,11 @@ TEST_F(InputTest, ProtocolModePollsThePipeAndSeesTheFrontEndGo) {
   std::strcpy(PendingInput, "buffered\n");
   EXPECT_NE(InputPending(), 0) << "a whole buffered line counts without asking the pipe";
   ClearPendingInput();
-  close(fds[1]);  // the front end is gone: that is input at once, and then the end of input
+  CloseStandardInputWriter();  // the front end is gone: that is input at once, and then the end of input
   EXPECT_NE(InputPending(), 0);
   EXPECT_EQ(ReadInputLine(0, out), 0);
   EXPECT_EQ(ReadInputLine(1, out), -1);
   XboardMode = 0;
-  dup2(saved, 0);
-  close(saved);
 }
 
 }  // namespace

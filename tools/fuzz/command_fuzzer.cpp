@@ -66,27 +66,6 @@ bool Skipped(const char* line) {
   return false;
 }
 
-// Every legal move of the side to move is written and read back as the same move.
-void CheckNotationRoundTrip(SearchBlock* root, const char* line) {
-  Move list[kMaxMovesPerPosition];
-  root->position_state[1] = root->position_state[0];
-  Move* end = GenerateCaptures(root, 1, WhiteToMove, list);
-  end = GenerateNonCaptures(root, 1, WhiteToMove, end);
-  for (Move* m = list; m < end; ++m) {
-    if (!MoveIsLegal(root, 0, WhiteToMove, *m)) continue;
-    char text[32];
-    std::snprintf(text, sizeof text, "%s", MoveToSan(root, *m, 0, WhiteToMove));
-    Move back = SanToMove(root, text, 0, WhiteToMove, 1, 0);
-    if (back != *m) {
-      char fen[128];
-      PositionFields(root, WhiteToMove, fen, sizeof fen);
-      std::fprintf(stderr, "position %s: move %06x written \"%s\" reads back as %06x\n", fen, *m,
-                   MoveToSan(root, *m, 0, WhiteToMove), back);
-    }
-    Check(back == *m, "MoveToSan/SanToMove round trip", line);
-  }
-}
-
 void RunLine(SearchBlock* root, const char* line) {
   if (Skipped(line)) return;
   SetCommandLine(line);
@@ -104,8 +83,7 @@ void RunLine(SearchBlock* root, const char* line) {
       if (WhiteToMove) ++MoveNumber;
     }
   }
-  ValidatePosition(root, 0, 0, "fuzz");
-  Check(InputStream == nullptr, "input stream left open", line);
+  tolvak_fuzz::CheckEnginePosition(line);
 }
 
 }  // namespace
@@ -137,6 +115,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (line.size() >= kPendingInputSize - 1) line.resize(kPendingInputSize - 1);
     RunLine(root, line.c_str());
   }
-  CheckNotationRoundTrip(root, "(end of input)");
+  tolvak_fuzz::CheckNotationRoundTrip("(end of input)");
   return 0;
 }

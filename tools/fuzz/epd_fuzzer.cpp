@@ -18,6 +18,7 @@
 
 using namespace tolvak;
 using tolvak_fuzz::Check;
+using tolvak_fuzz::CheckEnginePosition;
 
 namespace {
 
@@ -66,11 +67,6 @@ bool IsBareFenLine(const std::string& line) {
   if (EGIsEPDCommand(line.c_str())) return false;
   const KeywordRow* row = FindKeywordRow(words[0], words[1]);
   return row && row->handler == CommandFenLine;
-}
-
-void CheckEnginePosition(const char* after) {
-  ValidatePosition(SearchBlocks[0], 0, 0, "fuzz");
-  Check(InputStream == nullptr, "input stream left open", after);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // What every libFuzzer target of the engine shares: the engine started once inside a scratch directory,
-// the per-input reset, and small file helpers.
+// the per-input reset, small file helpers, and the checks after a command.
 //
 // The process works inside its scratch directory, so whatever a command writes under a name taken from
 // the input ("savegame x", "book.bin create ...", the sort runs) lands there and is removed before the next
@@ -158,6 +158,34 @@ inline void Check(bool ok, const char* what, const char* detail) {
   if (ok) return;
   std::fprintf(stderr, "fuzz check failed: %s (%s)\n", what, detail);
   std::abort();
+}
+
+// The game position is sound after a command, which left no command file open.
+inline void CheckEnginePosition(const char* after) {
+  ValidatePosition(SearchBlocks[0], 0, 0, "fuzz");
+  Check(InputStream == nullptr, "input stream left open", after);
+}
+
+// Every legal move of the side to move is written and read back as the same move.
+inline void CheckNotationRoundTrip(const char* after) {
+  SearchBlock* root = SearchBlocks[0];
+  Move list[kMaxMovesPerPosition];
+  root->position_state[1] = root->position_state[0];
+  Move* end = GenerateCaptures(root, 1, WhiteToMove, list);
+  end = GenerateNonCaptures(root, 1, WhiteToMove, end);
+  for (Move* m = list; m < end; ++m) {
+    if (!MoveIsLegal(root, 0, WhiteToMove, *m)) continue;
+    char text[32];
+    std::snprintf(text, sizeof text, "%s", MoveToSan(root, *m, 0, WhiteToMove));
+    Move back = SanToMove(root, text, 0, WhiteToMove, 1, 0);
+    if (back != *m) {
+      char fen[128];
+      PositionFields(root, WhiteToMove, fen, sizeof fen);
+      std::fprintf(stderr, "position %s: move %06x written \"%s\" reads back as %06x\n", fen, *m,
+                   MoveToSan(root, *m, 0, WhiteToMove), back);
+    }
+    Check(back == *m, "MoveToSan/SanToMove round trip", after);
+  }
 }
 
 }  // namespace tolvak_fuzz

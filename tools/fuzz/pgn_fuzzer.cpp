@@ -3,33 +3,19 @@
 // "books.bin create". After each reader the game position is cross-checked and every move of the side
 // to move reads back from its own text.
 #include <cstdint>
-#include <cstdio>
 
 #include "board/board.h"
-#include "board/notation.h"
 #include "book/book_create.h"
 #include "book/book_file.h"
 #include "tools/fuzz/fuzz_engine.h"
 
 using namespace tolvak;
-using tolvak_fuzz::Check;
 
 namespace {
 
 void CheckPosition(const char* after) {
-  SearchBlock* root = SearchBlocks[0];
-  ValidatePosition(root, 0, 0, "fuzz");
-  Check(InputStream == nullptr, "input stream left open", after);
-  Move list[kMaxMovesPerPosition];
-  root->position_state[1] = root->position_state[0];
-  Move* end = GenerateCaptures(root, 1, WhiteToMove, list);
-  end = GenerateNonCaptures(root, 1, WhiteToMove, end);
-  for (Move* m = list; m < end; ++m) {
-    if (!MoveIsLegal(root, 0, WhiteToMove, *m)) continue;
-    char text[32];
-    std::snprintf(text, sizeof text, "%s", MoveToSan(root, *m, 0, WhiteToMove));
-    Check(SanToMove(root, text, 0, WhiteToMove, 1, 0) == *m, "move read back from its own text", after);
-  }
+  tolvak_fuzz::CheckEnginePosition(after);
+  tolvak_fuzz::CheckNotationRoundTrip(after);
 }
 
 }  // namespace
