@@ -143,6 +143,11 @@ void ClearPendingInput() {
   RestoreStandardInput();
 }
 
+void ResetInputState() {
+  ClearPendingInput();
+  standard_input_ended = false;
+}
+
 int CommandInput(SearchBlock*) {
   if (Thinking || Pondering) return kRefused;
   CommandArgCount = TokenizeLine(CommandLine, CommandArgs, " \t=");

@@ -28,6 +28,8 @@ int InputPending();
 int InputEnded();
 // Drops what the current source has pending; lines standard input sent before a file stay.
 void ClearPendingInput();
+// The input layer as at start-up, end of standard input forgotten too (start-up and the test fixtures).
+void ResetInputState();
 
 int CommandInput(SearchBlock* block);
 int CommandExit(SearchBlock* block);

@@ -4,6 +4,7 @@
 #include "evaluate/personality.h"
 #include "main/clock_commands.h"
 #include "main/game_commands.h"
+#include "main/input.h"
 #include "main/opponent_commands.h"
 #include "main/startup.h"
 #include "platform/startup_values.h"
@@ -23,6 +24,7 @@ const StartupValues kMainAtStartup(AcceptDraws, OfferDraws, DrawOfferPending, Dr
 void ResetMainSettings() {
   kMainAtStartup.Restore();
   ResetOpponentLists();
+  ResetInputState();
 }
 
 void ResetProgramSettings() {
