@@ -1,15 +1,13 @@
 #include "egtb/block_cache.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/types.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "board/output.h"
+#include "platform/file.h"
 
 namespace tolvak {
 
@@ -138,7 +136,7 @@ int FillFromFile(TbSideFiles& files, int part, int block, unsigned char* data) {
       files.lock.Release();
       return 0;
     }
-    stream = TbOpenPart(path);
+    stream = OpenRegularFile(path);
     if (!stream) {
       // Perhaps out of handles: close everything and try once more.
       files.lock.Release();
@@ -147,7 +145,7 @@ int FillFromFile(TbSideFiles& files, int part, int block, unsigned char* data) {
       stream = files.file[part].load(std::memory_order_relaxed);
       if (!stream) {
         path = files.path[part].load(std::memory_order_acquire);
-        if (path) stream = TbOpenPart(path);
+        if (path) stream = OpenRegularFile(path);
       }
       if (!stream) {
         files.lock.Release();
@@ -366,21 +364,6 @@ void TbReleaseCache() {
   std::free(CacheMemory.bytes);
   CacheMemory = TbCacheMemory{};
   TbCacheArea = nullptr;
-}
-
-std::FILE* TbOpenPart(const char* name) {
-  // Without O_NONBLOCK the open of a FIFO waits for a writer; a regular file ignores the flag.
-  const int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  struct stat info;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    close(fd);
-    return nullptr;
-  }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  std::FILE* stream = fdopen(fd, "rb");
-  if (!stream) close(fd);
-  return stream;
 }
 
 int TbCacheReadByte(int id, int side, int block, int offset) {

@@ -132,10 +132,6 @@ void TbEnableCache();
 // Back to the start-up state: the cache off, no area, the default size.
 void TbReleaseCache();
 
-// Opens a table part for binary reading when it is a regular file (after links); null for anything else,
-// so a directory or a device of a table's name counts as absent and a FIFO never blocks.
-std::FILE* TbOpenPart(const char* name);
-
 // The signed byte at offset (0..8191) of a table side's block (counted through the whole side), or
 // 32767 when the block cannot be had. The caller passes side 0 for a symmetric table.
 int TbCacheReadByte(int id, int side, int block, int offset);

@@ -11,6 +11,7 @@
 #include "egtb/compressed.h"
 #include "egtb/enumerations.h"
 #include "platform/fatal_exit.h"
+#include "platform/file.h"
 
 namespace tolvak {
 
@@ -70,7 +71,7 @@ int TbRegisterFile(const char* directory, int id, int side, int part) {
   CompressedFile* compressed = nullptr;
 
   // Only regular files count: a directory, a device or a FIFO of a table's name is not a table.
-  if (std::FILE* plain = TbOpenPart(name)) {
+  if (std::FILE* plain = OpenRegularFile(name)) {
     if (!sixteen_bit && expected < (std::uint64_t{1} << 31)) {
       const off_t length = fseeko(plain, 0, SEEK_END) == 0 ? ftello(plain) : -1;
       int usable = 1;
@@ -103,7 +104,7 @@ int TbRegisterFile(const char* directory, int id, int side, int part) {
     std::FILE* stream = nullptr;
     const char* found = nullptr;
     for (int i = 0; i < count && !stream; ++i) {
-      stream = TbOpenPart(candidates[i]);
+      stream = OpenRegularFile(candidates[i]);
       found = candidates[i];
     }
     if (!stream) return 0;
