@@ -21,7 +21,7 @@ struct WordCase {
 constexpr WordCase kWordCases[] = {
     {"time", 0},      {"t", 0},         {"notime", 1},    {"no", 1},   {"n", 1},
     {"c", 2},         {"nochanges", 3}, {"v", 4},         {"s", 6},    {"e", 8},
-    {"moves", 10},    {"mov", 10},      // mended: the rule, not the note that named "movenum"
+    {"moves", 10},    {"mov", 10},      // "mov" is "moves": that row comes before "movenum"
     {"movenum", 12},  {"movenu", 12},   {"nom", 11},      {"nomovenum", 13},
     {"g", 14},        {"nog", 15},      {"nod", 16},      {"nodes", 16}, {"nonodes", 17},
     {"p", 18},        {"noply1", 19},   {"times", -1},    {"x", -1},     {"notimes", -1},

@@ -1,6 +1,6 @@
 // The parallel search with real helper threads: one thread is the single-thread search exactly, the mate
 // table at 4 and 8 threads, a few hundred short searches with thread-count changes, a refused thread,
-// and the mended faults of the thread lifecycle. Every case runs under a watchdog: a hang fails it.
+// and the faults of the thread lifecycle that once hung or lost work. Every case runs under a watchdog: a hang fails it.
 // Names hold "Threads": `make test-thread` runs them again under ThreadSanitizer.
 #include <gtest/gtest.h>
 

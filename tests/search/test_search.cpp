@@ -1,6 +1,6 @@
 // The search through its driver: mates at their exact distances (an outside engine confirms the first
 // move), draws by stalemate and repetition, the root list against the legal-move oracle, the depth, node
-// and single-move limits, determinism, legal principal variations, and the mended faults of the root.
+// and single-move limits, determinism, legal principal variations, and the root cases that once went wrong.
 #include <gtest/gtest.h>
 
 #include <algorithm>
