@@ -7,7 +7,6 @@
 #include <atomic>
 #include <cstring>
 #include <functional>
-#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -31,9 +30,9 @@ class StartupValues {
       restore_.push_back([&variable, value] { variable.store(value); });
     } else {
       static_assert(std::is_trivially_copyable_v<T>, "a start-up value is kept as its bytes");
-      auto bytes = std::make_shared<std::vector<unsigned char>>(sizeof(T));
-      std::memcpy(bytes->data(), &variable, sizeof(T));
-      restore_.push_back([&variable, bytes] { std::memcpy(&variable, bytes->data(), sizeof(T)); });
+      std::vector<unsigned char> bytes(sizeof(T));
+      std::memcpy(bytes.data(), &variable, sizeof(T));
+      restore_.push_back([&variable, bytes] { std::memcpy(&variable, bytes.data(), sizeof(T)); });
     }
   }
   std::vector<std::function<void()>> restore_;
